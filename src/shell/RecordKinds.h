@@ -1,0 +1,67 @@
+#pragma once
+// The eight kinds of stored record. Each is a plain value; fields are in line order.
+// The codec (RecordCodec.h) turns them into record lines and back.
+
+#include <QDateTime>
+#include <QString>
+
+namespace velmora {
+
+struct RProfileUnit {
+    QString Id, Name, Comments, Reserved1, Reserved2, Reserved3;
+    bool operator==(const RProfileUnit&) const = default;
+};
+
+struct RFormStructUnit {
+    QString FieldName, FieldTitle, Reserved1, Reserved2;
+    bool operator==(const RFormStructUnit&) const = default;
+};
+
+struct RReplyUnit {
+    QString Id, Name, Subject, Text, SenderEmail, SenderName, Attachment, HtmlPage, Format, Default;
+    bool operator==(const RReplyUnit&) const = default;
+};
+
+// Field 8 (Security) is appended after the original seven: "none", "starttls" or "tls".
+// A line without it still decodes and reads "none".
+struct RPOP3Host {
+    QString Id, Name, Host;
+    int Port = 0;
+    QString Login;
+    QString Password; // as stored: protected (see PasswordVault.h), or plain in an old file
+    QString Default;
+    QString Security;
+    bool operator==(const RPOP3Host&) const = default;
+};
+
+// Field 10 (Security) is appended after the original nine, as for RPOP3Host.
+struct RSMTPHost {
+    QString Id, Name, Host;
+    int Port = 0;
+    QString Login;
+    QString Password; // as stored: protected (see PasswordVault.h), or plain in an old file
+    QString MailAgent, Default, SenderEmail;
+    QString Security;
+    bool operator==(const RSMTPHost&) const = default;
+};
+
+struct RMailUnitIn {
+    QString Id, Reserved1, Reserved2, Email, Name, SenderAddress, SenderName, Subject;
+    QDateTime Date;
+    QString Replied, Body;
+    bool operator==(const RMailUnitIn&) const = default;
+};
+
+struct RMailUnitOut {
+    QString Id, SubmissionId, ProfileId, SenderEmail, SenderName, RecipientEmail, RecipientName,
+        Subject, Text, TemplateId, Attachment, HtmlPage, Format, ServerSenderEmail;
+    bool operator==(const RMailUnitOut&) const = default;
+};
+
+struct RDatabaseUnit {
+    QString Id, Reserved, Email, Name;
+    QDateTime Date;
+    bool operator==(const RDatabaseUnit&) const = default;
+};
+
+} // namespace velmora

@@ -1,0 +1,10 @@
+# velmora_foundation: record codec, text and file helpers, profile store, password protection.
+# Qt Core only.
+set(FOUNDATION_FILES
+  RecordKinds.h TransportSecurity.h PasswordVault.h
+)
+# (further files are listed here as they are written)
+list(TRANSFORM FOUNDATION_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+add_library(velmora_foundation STATIC ${FOUNDATION_FILES})
+set_target_properties(velmora_foundation PROPERTIES LINKER_LANGUAGE CXX)
+target_link_libraries(velmora_foundation PUBLIC Qt6::Core PRIVATE PkgConfig::SODIUM)
