@@ -1,7 +1,7 @@
 # velmora_foundation: record codec, text and file helpers, profile store, password protection.
 # Qt Core only.
 set(FOUNDATION_FILES
-  RecordKinds.h TransportSecurity.h PasswordVault.h
+  RecordKinds.h TransportSecurity.h PasswordVault.h MessageBoxPort.h
 )
 # (further files are listed here as they are written)
 list(TRANSFORM FOUNDATION_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
