@@ -1,0 +1,41 @@
+#pragma once
+// Base of one protocol conversation (POP3, SMTP) over a LineSocket. A session ends exactly once,
+// through finish() or abort(), and then emits finished(); result() says how it ended.
+
+#include "mail/LineSocket.h"
+#include "mail/MailError.h"
+#include <QObject>
+
+namespace velmora {
+
+class MailSession : public QObject {
+    Q_OBJECT
+public:
+    explicit MailSession(LineSocket& socket, QObject* parent = nullptr);
+    ~MailSession() override = default;
+
+    // Opens the connection and starts the conversation.
+    virtual void start() = 0;
+    // Ends the conversation at once with this result and drops the connection without a goodbye.
+    void abort(const MailResult& result);
+
+    [[nodiscard]] bool isFinished() const { return finished_; }
+    [[nodiscard]] const MailResult& result() const { return result_; }
+    [[nodiscard]] LineSocket& socket() const { return socket_; }
+
+signals:
+    void finished();
+
+protected:
+    // Records the result and emits finished(); later calls are ignored.
+    void finish(const MailResult& result);
+    // Shorthand for abort() with a result of this kind.
+    void fail(MailErrorKind kind, const QString& text, const QString& serverReply = {});
+
+private:
+    LineSocket& socket_;
+    MailResult result_;
+    bool finished_ = false;
+};
+
+} // namespace velmora

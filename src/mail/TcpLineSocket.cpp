@@ -1,0 +1,144 @@
+#include "mail/TcpLineSocket.h"
+
+#include <QSslConfiguration>
+
+namespace velmora {
+
+TcpLineSocket::TcpLineSocket(QObject* parent)
+    : LineSocket(parent), socket_(std::make_unique<QSslSocket>())
+{
+    connect(socket_.get(), &QSslSocket::connected, this, &TcpLineSocket::onConnected);
+    connect(socket_.get(), &QSslSocket::encrypted, this, &TcpLineSocket::onEncrypted);
+    connect(socket_.get(), &QSslSocket::readyRead, this, &TcpLineSocket::onReadyRead);
+    connect(socket_.get(), &QSslSocket::sslErrors, this, &TcpLineSocket::onSslErrors);
+    connect(socket_.get(), &QSslSocket::errorOccurred, this, &TcpLineSocket::onSocketError);
+    connect(socket_.get(), &QSslSocket::disconnected, this, &TcpLineSocket::onDisconnected);
+}
+
+TcpLineSocket::~TcpLineSocket()
+{
+    closed_ = true;
+    socket_->disconnect(this);
+    socket_->abort();
+}
+
+void TcpLineSocket::connectToHost(const ConnectionSettings& settings)
+{
+    settings_ = settings;
+    closed_ = false;
+    buffer_.clear();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificates(settings.extraCaCertificates);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket_->setSslConfiguration(config);
+    socket_->setPeerVerifyName(settings.host);
+    if (settings.security == TransportSecurity::Tls)
+        socket_->connectToHostEncrypted(settings.host, settings.port, settings.host);
+    else
+        socket_->connectToHost(settings.host, settings.port);
+}
+
+void TcpLineSocket::write(const QByteArray& data)
+{
+    if (!closed_)
+        socket_->write(data);
+}
+
+void TcpLineSocket::startTls()
+{
+    if (closed_)
+        return;
+    startingTls_ = true;
+    socket_->startClientEncryption();
+}
+
+void TcpLineSocket::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    socket_->flush();
+    socket_->disconnectFromHost();
+    if (socket_->state() != QAbstractSocket::UnconnectedState)
+        socket_->abort();
+}
+
+bool TcpLineSocket::isEncrypted() const
+{
+    return socket_->isEncrypted();
+}
+
+void TcpLineSocket::onConnected()
+{
+    // With implicit TLS the connection counts as up once the handshake is done.
+    if (!closed_ && settings_.security != TransportSecurity::Tls)
+        emit connected();
+}
+
+void TcpLineSocket::onEncrypted()
+{
+    if (closed_)
+        return;
+    if (startingTls_) {
+        startingTls_ = false;
+        emit tlsStarted();
+    } else {
+        emit connected();
+    }
+    emitLines(); // data that came with the handshake
+}
+
+void TcpLineSocket::onReadyRead()
+{
+    buffer_.append(socket_->readAll());
+    emitLines();
+}
+
+void TcpLineSocket::emitLines()
+{
+    qsizetype end = 0;
+    while (!closed_ && (end = buffer_.indexOf('\n')) >= 0) {
+        QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        emit lineReceived(line);
+    }
+}
+
+void TcpLineSocket::onSslErrors(const QList<QSslError>& errors)
+{
+    QStringList texts;
+    for (const QSslError& e : errors)
+        texts << e.errorString();
+    reportFailure(MailErrorKind::Tls,
+                  QStringLiteral("The server's certificate was not accepted: %1").arg(texts.join(QStringLiteral("; "))));
+}
+
+void TcpLineSocket::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return; // reported through onDisconnected
+    const bool tls = error == QAbstractSocket::SslHandshakeFailedError
+        || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError;
+    reportFailure(tls ? MailErrorKind::Tls : MailErrorKind::Network, socket_->errorString());
+}
+
+void TcpLineSocket::onDisconnected()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    emit disconnected();
+}
+
+void TcpLineSocket::reportFailure(MailErrorKind kind, const QString& text)
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    socket_->abort();
+    emit failed(kind, text);
+}
+
+} // namespace velmora
