@@ -2,8 +2,14 @@
 # Qt Core only.
 set(FOUNDATION_FILES
   RecordKinds.h TransportSecurity.h PasswordVault.h MessageBoxPort.h
+  ConversionError.h
+  RecordCodec.h RecordCodec.cpp RecordValueText.cpp
+  TextUtils.h TextUtils.cpp
+  StoreFile.h StoreFile.cpp
+  SettingsList.h SettingsList.cpp
+  ProfileStore.h ProfileStore.cpp
+  PasswordVault.cpp
 )
-# (further files are listed here as they are written)
 list(TRANSFORM FOUNDATION_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(velmora_foundation STATIC ${FOUNDATION_FILES})
 set_target_properties(velmora_foundation PROPERTIES LINKER_LANGUAGE CXX)
