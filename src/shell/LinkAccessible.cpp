@@ -1,0 +1,103 @@
+#include "shell/LinkAccessible.h"
+
+#include "shell/TLink.h"
+#include "shell/TLinkImage.h"
+
+#include <QAction>
+
+namespace velmora {
+
+namespace {
+
+QAccessibleInterface* LinkFactory(const QString&, QObject* object)
+{
+    if (auto* link = qobject_cast<TLink*>(object))
+        return new LinkAccessible(link);
+    if (auto* image = qobject_cast<TLinkImage*>(object))
+        return new LinkAccessible(image);
+    return nullptr;
+}
+
+QAction* ActionOf(QObject* object)
+{
+    if (auto* link = qobject_cast<TLink*>(object))
+        return link->LinkAction();
+    if (auto* image = qobject_cast<TLinkImage*>(object))
+        return image->LinkAction();
+    return nullptr;
+}
+
+bool Pressable(QObject* object)
+{
+    if (qobject_cast<TLink*>(object))
+        return true;
+    auto* image = qobject_cast<TLinkImage*>(object);
+    return image && image->Clickable();
+}
+
+QAccessible::Role RoleOf(QWidget* widget)
+{
+    if (qobject_cast<TLink*>(widget))
+        return QAccessible::Link;
+    return Pressable(widget) ? QAccessible::Button : QAccessible::Graphic;
+}
+
+} // namespace
+
+LinkAccessible::LinkAccessible(QWidget* widget)
+    : QAccessibleWidget(widget, RoleOf(widget))
+{
+}
+
+QAccessible::Role LinkAccessible::role() const
+{
+    return RoleOf(widget());
+}
+
+QString LinkAccessible::text(QAccessible::Text t) const
+{
+    QAction* action = ActionOf(object());
+    if (t == QAccessible::Name && action)
+        return TLink::CaptionText(action->text());
+    if (t == QAccessible::Description && action)
+        return action->toolTip();
+    return QAccessibleWidget::text(t);
+}
+
+QStringList LinkAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (Pressable(object()))
+        names.prepend(pressAction());
+    return names;
+}
+
+void LinkAccessible::doAction(const QString& actionName)
+{
+    if (actionName == pressAction()) {
+        if (auto* link = qobject_cast<TLink*>(object()))
+            link->Click();
+        else if (auto* image = qobject_cast<TLinkImage*>(object()))
+            image->Click();
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+QStringList LinkAccessible::keyBindingsForAction(const QString& actionName) const
+{
+    if (actionName == pressAction() && qobject_cast<TLink*>(object()))
+        return {QStringLiteral("Space"), QStringLiteral("Return")};
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+}
+
+void LinkAccessible::Install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&LinkFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace velmora

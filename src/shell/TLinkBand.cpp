@@ -1,0 +1,82 @@
+#include "shell/TLinkBand.h"
+
+#include "shell/TLinkPanel.h"
+
+namespace velmora {
+
+namespace {
+QColor OwnerColor(const QWidget* owner)
+{
+    return owner->palette().color(owner->backgroundRole());
+}
+} // namespace
+
+void TLinkBand::AddPanel(TLinkPanel* panel)
+{
+    if (!panel)
+        return;
+    panel->setVisible(shown_);
+    panel->move(margin_, NextTop());
+    if (QWidget* owner = panel->parentWidget()) {
+        panel->resize(owner->width() - 2 * margin_, panel->height());
+        panel->SetColor(OwnerColor(owner));
+    }
+    panel->Build();
+    panels_.append(panel);
+}
+
+void TLinkBand::SetShown(bool shown)
+{
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
+    if (shown)
+        Arrange();
+    for (const auto& panel : panels_) {
+        if (panel)
+            panel->setVisible(shown);
+    }
+}
+
+void TLinkBand::Arrange()
+{
+    int y = spacing_;
+    QWidget* previousLast = nullptr;
+    for (const auto& panel : panels_) {
+        if (!panel)
+            continue;
+        panel->move(panel->x(), y);
+        // Tab order follows the order of the band.
+        if (QWidget* first = panel->FirstTabStop(); first && previousLast)
+            QWidget::setTabOrder(previousLast, first);
+        if (QWidget* last = panel->LastTabStop())
+            previousLast = last;
+        y += panel->height() + spacing_;
+    }
+}
+
+int TLinkBand::NextTop() const
+{
+    int top = spacing_;
+    for (const auto& panel : panels_) {
+        if (panel)
+            top += panel->height() + spacing_;
+    }
+    return top;
+}
+
+TLinkPanel* TLinkBand::Item(int index) const
+{
+    return (index >= 0 && index < Count()) ? panels_.at(index).data() : nullptr;
+}
+
+bool TLinkBand::Contains(const TLinkPanel* panel) const
+{
+    for (const auto& p : panels_) {
+        if (p == panel)
+            return true;
+    }
+    return false;
+}
+
+} // namespace velmora

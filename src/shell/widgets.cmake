@@ -1,0 +1,15 @@
+# velmora_shell_widgets: the message box and the task link panel family (Qt Widgets).
+set(SHELL_WIDGET_FILES
+  TfrmMsgBox.h TfrmMsgBox.cpp
+  WidgetMessageBox.h WidgetMessageBox.cpp
+  TImageList.h TImageList.cpp
+  LinkAccessible.h LinkAccessible.cpp
+  TLinkImage.h TLinkImage.cpp
+  TLink.h TLink.cpp
+  TLinkPanel.h TLinkPanel.cpp
+  TLinkBand.h TLinkBand.cpp
+  TLinkPanelManager.h TLinkPanelManager.cpp
+)
+list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})
+target_link_libraries(velmora_shell_widgets PUBLIC velmora_foundation Qt6::Widgets)
