@@ -1,0 +1,13 @@
+#pragma once
+// The rule by which every receiving route keeps a message for the profile.
+
+#include "mail/TMailUnit.h"
+
+namespace velmora {
+
+// Appends unit to list and gives true when the marker occurs in its Body (case-sensitive, anywhere),
+// its MessageId is not empty and no unit of the list has that MessageId yet; otherwise the unit is
+// discarded and the result is false.
+[[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, std::unique_ptr<TMailUnit> unit, const QString& marker);
+
+} // namespace velmora
