@@ -143,3 +143,24 @@ INSTANTIATE_TEST_SUITE_P(EveryPage, HelpPage,
                          ::testing::ValuesIn(QDir(SourceHelpFolder())
                                                  .entryList({"*.htm"}, QDir::Files, QDir::Name)),
                          [](const auto& info) { return info.param.section('.', 0, 0).toStdString(); });
+
+TEST(UserManual, ContentsLeadToItsSectionsAndIdsAreUnique)
+{
+    const QString html = ReadText(QDir(SourceSuppliedFolder()).filePath("usermanual.htm"));
+    ASSERT_FALSE(html.isEmpty());
+    EXPECT_TRUE(html.startsWith(QLatin1String("<!DOCTYPE html>")));
+    EXPECT_TRUE(html.contains(QLatin1String("<html lang=\"en\">")));
+    const QStringList ids = IdAttributes(html);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    const QStringList targets = LinkTargets(html);
+    for (const QString& target : targets) {
+        ASSERT_TRUE(target.startsWith(QLatin1Char('#'))) << target.toStdString();
+        EXPECT_TRUE(ids.contains(target.mid(1))) << target.toStdString();
+    }
+    // The manual's subjects each have a section the contents lead to.
+    for (const char* section : {"getting-started", "profiles", "web-form", "form-handler", "receiving",
+                                "templates", "replying", "database", "data", "passwords"}) {
+        EXPECT_TRUE(ids.contains(QLatin1String(section))) << section;
+        EXPECT_TRUE(targets.contains(QLatin1Char('#') + QLatin1String(section))) << section;
+    }
+}
