@@ -41,18 +41,17 @@ void TLinkBand::SetShown(bool shown)
 void TLinkBand::Arrange()
 {
     int y = spacing_;
-    QWidget* previousLast = nullptr;
+    QList<QWidget*> tabStops;
     for (const auto& panel : panels_) {
         if (!panel)
             continue;
         panel->move(panel->x(), y);
-        // Tab order follows the order of the band.
-        if (QWidget* first = panel->FirstTabStop(); first && previousLast)
-            QWidget::setTabOrder(previousLast, first);
-        if (QWidget* last = panel->LastTabStop())
-            previousLast = last;
+        tabStops.append(panel->TabStops());
         y += panel->height() + spacing_;
     }
+    // Tab order follows the order of the band: chain every link of every panel in turn.
+    for (qsizetype i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops.at(i - 1), tabStops.at(i));
 }
 
 int TLinkBand::NextTop() const

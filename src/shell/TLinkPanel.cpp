@@ -146,26 +146,16 @@ void TLinkPanel::BuildLink(QAction* action, int top, bool first)
     links_.append(link);
 }
 
-QWidget* TLinkPanel::FirstTabStop() const
+QList<QWidget*> TLinkPanel::TabStops() const
 {
+    QList<QWidget*> stops;
     if (titleLink_ && (titleLink_->focusPolicy() & Qt::TabFocus))
-        return titleLink_;
+        stops.append(titleLink_);
     for (TLink* link : links_) {
         if (link->focusPolicy() & Qt::TabFocus)
-            return link;
+            stops.append(link);
     }
-    return nullptr;
-}
-
-QWidget* TLinkPanel::LastTabStop() const
-{
-    for (auto it = links_.crbegin(); it != links_.crend(); ++it) {
-        if ((*it)->focusPolicy() & Qt::TabFocus)
-            return *it;
-    }
-    if (titleLink_ && (titleLink_->focusPolicy() & Qt::TabFocus))
-        return titleLink_;
-    return nullptr;
+    return stops;
 }
 
 bool TLinkPanel::event(QEvent* event)

@@ -85,9 +85,8 @@ public:
     [[nodiscard]] TLink* Link(int index) const { return links_.value(index); }
     [[nodiscard]] TLinkImage* LinkImage(int index) const { return linkImages_.value(index); }
 
-    // The first and last children that take the keyboard focus with Tab (null when none).
-    [[nodiscard]] QWidget* FirstTabStop() const;
-    [[nodiscard]] QWidget* LastTabStop() const;
+    // The children that take the keyboard focus with Tab, in their order.
+    [[nodiscard]] QList<QWidget*> TabStops() const;
 
 protected:
     bool event(QEvent* event) override;
