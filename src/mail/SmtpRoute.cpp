@@ -1,0 +1,78 @@
+#include "mail/SmtpRoute.h"
+
+#include "mail/MailRun.h"
+#include "mail/MailRunGuard.h"
+#include "mail/ProgressFigures.h"
+#include "mail/TcpLineSocket.h"
+#include "shell/PasswordVault.h"
+#include <QHostInfo>
+
+namespace velmora {
+
+namespace {
+
+const QString kText = QStringLiteral("Mail sending");
+const QString kTitle = QStringLiteral("MAIL SENDING");
+
+// Builds each unit's message when its turn comes and moves the progress bar after each one.
+class UnitOutbox : public SmtpOutbox {
+public:
+    UnitOutbox(const TMailUnitList& list, QString mailAgent, ProgressSink& progress)
+        : list_(list), mailAgent_(std::move(mailAgent)), progress_(progress) {}
+
+    bool hasNext() const override { return next_ < list_.size(); }
+
+    MailResult takeNext(ComposedMail& mail) override
+    {
+        return MimeWriter::Compose(*list_.at(next_++), mailAgent_, QDateTime::currentDateTime(), mail);
+    }
+
+    void messageSent() override
+    {
+        const auto sent = static_cast<qint64>(next_) - 1;
+        progress_.SetProgress(PercentHalfEven(sent, static_cast<qint64>(list_.size())), kText, kTitle);
+    }
+
+private:
+    const TMailUnitList& list_;
+    QString mailAgent_;
+    ProgressSink& progress_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+SmtpSessionSettings SmtpSessionSettingsFor(const RSMTPHost& route, const SmtpRouteOptions& options)
+{
+    SmtpSessionSettings s;
+    s.connection.host = route.Host.trimmed();
+    s.connection.port = static_cast<quint16>(route.Port <= 0 || route.Port > 65535 ? 25 : route.Port);
+    s.connection.security = TransportSecurityFromText(route.Security);
+    s.connection.extraCaCertificates = options.extraCaCertificates;
+    s.user = route.Login;
+    s.password = UnprotectPassword(route.Password);
+    s.localHostName = options.localHostName.isEmpty() ? QHostInfo::localHostName() : options.localHostName;
+    return s;
+}
+
+bool SendSmtpMail(const TMailUnitList& list, const RSMTPHost& route, ProgressSink& progress, const SmtpRouteOptions& options)
+{
+    if (list.empty() || route.Host.trimmed().isEmpty())
+        return false;
+    MailRunGuard guard;
+    if (!guard.acquired())
+        return false;
+
+    progress.SetProgress(0, kText, kTitle);
+    progress.ShowProgress();
+    TcpLineSocket socket;
+    UnitOutbox outbox(list, route.MailAgent, progress);
+    SmtpSession session(socket, SmtpSessionSettingsFor(route, options), outbox);
+    const MailResult result = MailRun(options.timeouts).run(session);
+    progress.CloseProgress();
+    if (!result.ok())
+        throw MailError(result);
+    return true;
+}
+
+} // namespace velmora

@@ -1,0 +1,60 @@
+#pragma once
+// A real SMTP server for the tests: Debian's aiosmtpd run by /usr/bin/python3 on loopback, with a
+// STARTTLS listener (AUTH LOGIN and PLAIN), an implicit-TLS listener and a listener that offers
+// AUTH PLAIN only. Each message it accepts is recorded with its envelope, its raw bytes and a
+// summary parsed by Python's email package. The server ends with this object (also when the test
+// process dies: it stops when its standard input closes).
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace velmora::test {
+
+struct ReceivedSmtpMessage {
+    QString listener; // "starttls", "tls" or "plainauth"
+    QString mailFrom;
+    QStringList rcptTos;
+    bool tls = false;
+    QString login;      // the authenticated user, empty without AUTH
+    QByteArray raw;     // the message as received (dot-stuffing undone)
+    QJsonObject summary; // header_names, subject, from, to, to_addresses, x_mailer, content_type,
+                         // preamble, parts[{content_type, charset, cte, disposition, filename,
+                         // name, payload (base64), text}], defects
+};
+
+class SmtpServer {
+public:
+    SmtpServer(QString user, QString password);
+    ~SmtpServer();
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
+
+    // Starts the server and waits until it listens; false with error() when it could not.
+    [[nodiscard]] bool start();
+    [[nodiscard]] const QString& error() const { return error_; }
+
+    [[nodiscard]] quint16 startTlsPort() const { return startTlsPort_; }
+    [[nodiscard]] quint16 tlsPort() const { return tlsPort_; }
+    [[nodiscard]] quint16 plainAuthPort() const { return plainAuthPort_; }
+
+    // Messages received so far, in order of arrival.
+    [[nodiscard]] QList<ReceivedSmtpMessage> messages() const;
+    // Forgets the messages received so far.
+    void clear();
+
+private:
+    [[nodiscard]] bool readPorts();
+
+    QString user_;
+    QString password_;
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString error_;
+    quint16 startTlsPort_ = 0;
+    quint16 tlsPort_ = 0;
+    quint16 plainAuthPort_ = 0;
+};
+
+} // namespace velmora::test

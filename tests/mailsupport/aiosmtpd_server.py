@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""Loopback SMTP server for the mail tests, built on Debian's python3-aiosmtpd.
+
+Listeners (each on a free port it picks itself):
+  starttls  plain SMTP offering STARTTLS, AUTH LOGIN and PLAIN (also before TLS)
+  tls       implicit TLS, AUTH LOGIN and PLAIN
+  plainauth plain SMTP offering STARTTLS and AUTH PLAIN only
+Every accepted message is written to OUT/NNNNNN.json with its envelope, the raw content and a
+summary parsed by Python's email package. The chosen ports are written to OUT/ready.json once the
+listeners answer. The server stops when its standard input closes (its parent ended).
+"""
+import argparse
+import base64
+import email
+import email.policy
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+import warnings
+import logging
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def summary_of(content):
+    msg = email.message_from_bytes(content, policy=email.policy.default)
+    parts = []
+    for part in msg.walk():
+        if part.is_multipart():
+            continue
+        payload = part.get_payload(decode=True) or b""
+        parts.append({
+            "content_type": part.get_content_type(),
+            "charset": part.get_param("charset"),
+            "cte": part.get("Content-Transfer-Encoding", ""),
+            "disposition": part.get_content_disposition(),
+            "filename": part.get_filename(),
+            "name": part.get_param("name"),
+            "payload": base64.b64encode(payload).decode(),
+            "text": part.get_content() if part.get_content_maintype() == "text" else None,
+        })
+    return {
+        "header_names": [k.lower() for k in msg.keys()],
+        "subject": str(msg.get("subject", "")),
+        "from": str(msg.get("from", "")),
+        "to": str(msg.get("to", "")),
+        "to_addresses": [a.addr_spec for a in msg["to"].addresses] if msg["to"] else [],
+        "from_names": [a.display_name for a in msg["from"].addresses] if msg["from"] else [],
+        "x_mailer": str(msg.get("x-mailer", "")),
+        "date": str(msg.get("date", "")),
+        "content_type": msg.get_content_type(),
+        "preamble": msg.preamble,
+        "parts": parts,
+        "defects": [type(d).__name__ for d in msg.defects],
+    }
+
+
+class Recorder:
+    def __init__(self, out, listener, counter):
+        self.out = out
+        self.listener = listener
+        self.counter = counter
+
+    async def handle_DATA(self, server, session, envelope):
+        content = envelope.original_content
+        record = {
+            "listener": self.listener,
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": list(envelope.rcpt_tos),
+            "tls": self.listener == "tls" or session.ssl is not None,
+            "login": session.auth_data.login.decode() if session.authenticated and session.auth_data else "",
+            "raw": base64.b64encode(content).decode(),
+            "summary": summary_of(content),
+        }
+        number = self.counter.next()
+        path = os.path.join(self.out, "%06d.json" % number)
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(record, f)
+        os.rename(path + ".tmp", path)
+        return "250 OK"
+
+
+class Counter:
+    def __init__(self):
+        self.value = 0
+        self.lock = threading.Lock()
+
+    def next(self):
+        with self.lock:
+            self.value += 1
+            return self.value
+
+
+def make_authenticator(user, password):
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = isinstance(auth_data, LoginPassword) and \
+            auth_data.login == user.encode() and auth_data.password == password.encode()
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+    return authenticate
+
+
+def start(handler, port, auth, **kwargs):
+    controller = Controller(handler, hostname="127.0.0.1", port=port, authenticator=auth,
+                            auth_required=False, auth_require_tls=False, server_hostname="localhost",
+                            ready_timeout=10, **kwargs)
+    controller.start()
+    return controller
+
+
+def main():
+    # Expected failures (refused TLS handshakes in the tests) and aiosmtpd's own deprecation
+    # notices would only clutter the test output.
+    warnings.simplefilter("ignore")
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    args = parser.parse_args()
+
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(args.cert, args.key)
+    auth = make_authenticator(args.user, args.password)
+    counter = Counter()
+    controllers = []
+    ports = {}
+    for name, kwargs in (("starttls", {"tls_context": context}),
+                         ("tls", {"ssl_context": context}),
+                         ("plainauth", {"tls_context": context, "auth_exclude_mechanism": ["LOGIN"]})):
+        for attempt in range(20):
+            port = free_port()
+            try:
+                controllers.append(start(Recorder(args.out, name, counter), port, auth, **kwargs))
+                ports[name] = port
+                break
+            except Exception:  # the port was taken meanwhile: try another
+                if attempt == 19:
+                    raise
+    with open(os.path.join(args.out, "ready.json.tmp"), "w") as f:
+        json.dump(ports, f)
+    os.rename(os.path.join(args.out, "ready.json.tmp"), os.path.join(args.out, "ready.json"))
+    sys.stdin.read()  # until the parent closes our input or ends
+    for c in controllers:
+        c.stop()
+
+
+if __name__ == "__main__":
+    main()
