@@ -75,7 +75,13 @@ void ScriptedLineSocket::clientAction(const QString& row)
     }
     if (script_[next_] != row) {
         problems_ << QStringLiteral("expected '%1', got '%2'").arg(script_[next_], row);
-        next_ = script_.size(); // one mismatch spoils the rest
+        next_ = script_.size(); // one mismatch spoils the rest: hang up so the client ends soon
+        QTimer::singleShot(0, this, [this] {
+            if (!open_)
+                return;
+            open_ = false;
+            emit disconnected();
+        });
         return;
     }
     ++next_;

@@ -44,6 +44,8 @@ void ScriptedServer::onReadyRead()
         buffer_.remove(0, end + 2);
         received_ << line;
         const QString row = QStringLiteral("C: ") + line;
+        if (next_ < script_.size() && script_[next_] == QLatin1String("ignore"))
+            continue;
         if (next_ >= script_.size() || script_[next_] == QLatin1String("wait")) {
             problems_ << QStringLiteral("after the end of the script: ") + row;
             continue;

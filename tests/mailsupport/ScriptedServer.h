@@ -3,7 +3,8 @@
 // client that connects, for faults a real mail server will not produce: a connection broken in the
 // middle of a reply, a server that stops answering. Rows as in ScriptedLineSocket:
 //   "S: text"  send "text\r\n";   "C: text"  the next line from the client must be "text";
-//   "[drop]"   close the connection;   "wait"  send nothing more, keep the connection open.
+//   "[drop]"   close the connection;   "wait"  send nothing more, keep the connection open;
+//   "ignore"   like "wait", and whatever the client sends from then on is not checked.
 // The server stops (and its connection closes) when the object is destroyed.
 
 #include <QObject>

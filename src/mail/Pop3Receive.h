@@ -1,0 +1,37 @@
+#pragma once
+// Receiving a profile's submissions from a POP3 server.
+
+#include "mail/MailError.h"
+#include "mail/MailTimeouts.h"
+#include "mail/TMailUnit.h"
+#include "shell/TransportSecurity.h"
+#include <QList>
+#include <QSslCertificate>
+
+namespace velmora {
+
+class LineSocket;
+class ProgressSink;
+
+// What ReceivePop3Mail needs beyond the stored server entry. Every member may stay at its default.
+struct Pop3ReceiveOptions {
+    TransportSecurity security = TransportSecurity::None;
+    QList<QSslCertificate> extraCaCertificates; // trusted besides the system store
+    MailTimeouts timeouts;
+    ProgressSink* progress = nullptr; // the progress window; none shown when null
+    MailResult* result = nullptr;     // when set, receives what went wrong (kind None on success)
+    LineSocket* socket = nullptr;     // the connection to use; a TcpLineSocket when null
+};
+
+// Fetches every message of the mailbox, appends to list those that AcceptReceivedUnit keeps
+// (marker in the body, a new non-empty Message-Id) and, with deleteFlag, marks each of them with
+// DELE. True when the session ran to its end (QUIT). False at once, contacting nothing and showing
+// nothing, when port is not 1..65535, host, login, password or marker is empty, a value holds a
+// line break, or another mail run is active. False after a cancel (RSET then QUIT: nothing is
+// deleted) and after any error (connection dropped without QUIT: nothing is deleted); units
+// accepted before stay in list.
+[[nodiscard]] bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
+                                   const QString& login, const QString& password, bool deleteFlag,
+                                   const Pop3ReceiveOptions& options = {});
+
+} // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+// A real Dovecot POP3 server for tests and benchmarks: its own configuration, users file, Maildir,
+// state and log in a temporary folder; a plain listener (offering STLS) and an implicit-TLS
+// listener on free loopback ports; the certificate of TestCertificates. Runs as root with the
+// package's unprivileged login user; the Maildir belongs to nobody:nogroup.
+// stop() (also run by the destructor) stops it with doveadm and waits until it has gone.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace velmora::test {
+
+class DovecotServer {
+public:
+    DovecotServer();
+    ~DovecotServer();
+    DovecotServer(const DovecotServer&) = delete;
+    DovecotServer& operator=(const DovecotServer&) = delete;
+
+    // Why the server cannot run on this machine (no dovecot, not root), or empty.
+    [[nodiscard]] static QString unavailableReason();
+
+    // Starts the server and waits until both listeners accept connections. False with error().
+    [[nodiscard]] bool start();
+    void stop();
+
+    [[nodiscard]] quint16 plainPort() const { return plainPort_; }
+    [[nodiscard]] quint16 tlsPort() const { return tlsPort_; }
+    [[nodiscard]] static QString login() { return QStringLiteral("form"); }
+    [[nodiscard]] static QString password() { return QStringLiteral("Pa55-w0rd"); }
+    [[nodiscard]] const QString& error() const { return error_; }
+    [[nodiscard]] QString logText() const;
+
+    // Drops a message into the mailbox; messages are served in the order they were added.
+    [[nodiscard]] bool addMessage(const QByteArray& raw);
+    // The raw text of every message still in the mailbox.
+    [[nodiscard]] QList<QByteArray> storedMessages() const;
+
+private:
+    [[nodiscard]] bool writeConfig();
+    [[nodiscard]] bool prepareMaildir();
+    [[nodiscard]] bool waitUntilListening(quint16 port);
+    [[nodiscard]] QString path(const QString& name) const { return dir_.filePath(name); }
+    [[nodiscard]] QString maildir() const;
+
+    QTemporaryDir dir_;
+    quint16 plainPort_ = 0;
+    quint16 tlsPort_ = 0;
+    int added_ = 0;
+    bool running_ = false;
+    QString error_;
+};
+
+} // namespace velmora::test
