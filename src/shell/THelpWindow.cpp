@@ -137,18 +137,18 @@ void THelpWindow::Open(const HelpLocation& where)
         ShowMissingPage(path);
         return;
     }
-    if (browser_->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)
-        && browser_->source().fragment() == url.fragment()) {
+    if (!showingMissing_ && browser_->source() == url) {
         browser_->scrollToAnchor(where.anchor); // same place again: setSource would do nothing
         return;
     }
+    showingMissing_ = false;
     browser_->setSource(url);
 }
 
 void THelpWindow::ShowMissingPage(const QString& path)
 {
+    showingMissing_ = true;
     browser_->clearHistory();
-    browser_->setSource(QUrl());
     const QString text =
         tr("<h2>The help has not been found</h2>"
            "<p>The help page <b>%1</b> does not exist. The help files may not have been "

@@ -43,6 +43,7 @@ private:
     void Present();
 
     QString helpFolder_;
+    bool showingMissing_ = false; // the window shows the missing-page text, not a help page
     QTextBrowser* browser_ = nullptr;
     QToolButton* btBack_ = nullptr;
     QToolButton* btForward_ = nullptr;

@@ -164,3 +164,15 @@ TEST(UserManual, ContentsLeadToItsSectionsAndIdsAreUnique)
         EXPECT_TRUE(targets.contains(QLatin1Char('#') + QLatin1String(section))) << section;
     }
 }
+
+TEST(ShippedHelp, TheBuildShipsEveryHelpPageUnchanged)
+{
+    const QString shipped = HelpTopics::HelpFolder(QStringLiteral(VELMORA_SHARE_DIR));
+    const QStringList pages = QDir(SourceHelpFolder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_TRUE(pages.contains(HelpTopics::ContentsPage()));
+    for (const QString& page : pages) {
+        EXPECT_EQ(ReadText(QDir(shipped).filePath(page)), ReadText(QDir(SourceHelpFolder()).filePath(page)))
+            << page.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(HelpTopics::HelpFilePath(QStringLiteral(VELMORA_SHARE_DIR))));
+}

@@ -4,6 +4,8 @@
 #include "shell/THelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,6 +20,34 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
+
+// Where a link to href sits in the browser's viewport, after scrolling it into view; (-1, -1)
+// when the page has no such link.
+QPoint LinkPosition(QTextBrowser* browser, const QString& href)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(it.fragment().position() + 1);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            return browser->cursorRect(cursor).center();
+        }
+    }
+    return {-1, -1};
+}
+
+// Receives the web addresses that the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
 
 // A small window, so that a section further down can only be seen after scrolling.
 class HelpWindow : public ::testing::Test {
@@ -150,21 +180,8 @@ TEST_F(HelpWindow, KeyboardShortcutsNavigateAndClose)
 TEST_F(HelpWindow, ClickingALinkOpensTheOtherTopic)
 {
     window->ShowContents();
-    const QString href = QStringLiteral("operator.htm#IDH_ProfileOperatorModeDescription");
-    QTextCursor cursor;
-    for (QTextBlock b = browser->document()->begin(); b.isValid() && cursor.isNull(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() == href) {
-                cursor = QTextCursor(browser->document());
-                cursor.setPosition(it.fragment().position() + 1);
-                break;
-            }
-        }
-    }
-    ASSERT_FALSE(cursor.isNull()) << "no link to the operator topic on the contents page";
-    browser->setTextCursor(cursor);
-    browser->ensureCursorVisible();
-    const QPoint at = browser->cursorRect(cursor).center();
+    const QPoint at = LinkPosition(browser, QStringLiteral("operator.htm#IDH_ProfileOperatorModeDescription"));
+    ASSERT_NE(at, QPoint(-1, -1)) << "no link to the operator topic on the contents page";
     QSignalSpy changed(browser, &QTextBrowser::sourceChanged);
     QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(changed.count(), 1);
@@ -235,7 +252,35 @@ TEST(HelpWindowMissing, SaysSoInTheWindow)
     }
 }
 
-TEST(HelpWindowMissing, ControlsHaveAccessibleNamesAndTakeFocus)
+TEST(HelpWindowMissing, ShowsThePageAgainOnceItIsBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(HelpTopics::ContentsPage());
+    const QString source = QDir(SourceHelpFolder()).filePath(HelpTopics::ContentsPage());
+    ASSERT_TRUE(QFile::copy(source, path));
+    THelpWindow window(dir.path());
+    auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("txtHelp_Text"));
+    ASSERT_NE(browser, nullptr);
+    const QString missingText = QStringLiteral("The help has not been found");
+    const struct {
+        bool present;
+        bool missingShown;
+    } steps[] = {{true, false}, {false, true}, {true, false}, {true, false}};
+    for (const auto& step : steps) {
+        if (step.present && !QFileInfo::exists(path)) {
+            ASSERT_TRUE(QFile::copy(source, path));
+        }
+        if (!step.present) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        window.ShowContents();
+        EXPECT_EQ(browser->toPlainText().contains(missingText), step.missingShown);
+        EXPECT_EQ(browser->toPlainText().contains(QStringLiteral("Velmora Help: contents")), step.present);
+    }
+}
+
+TEST(HelpWindowControls, HaveAccessibleNamesAndTakeFocus)
 {
     THelpWindow window(SourceHelpFolder());
     const QStringList names{"btHelp_Back", "btHelp_Forward", "btHelp_Home", "btHelp_Close"};
@@ -250,3 +295,30 @@ TEST(HelpWindowMissing, ControlsHaveAccessibleNamesAndTakeFocus)
     ASSERT_NE(browser, nullptr);
     EXPECT_FALSE(browser->accessibleName().isEmpty());
 }
+
+TEST(HelpWindowLinks, WebAddressesGoToTheDesktopNotIntoTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile page(dir.filePath(HelpTopics::ContentsPage()));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1><a name=\"IDH_ContentList\">Contents</a></h1>"
+               "<p><a href=\"https://example.org/forms\">Web site</a></p></body></html>");
+    page.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    THelpWindow window(dir.path());
+    window.ShowContents();
+    auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("txtHelp_Text"));
+    ASSERT_NE(browser, nullptr);
+    const QUrl shown = browser->source();
+    const QPoint at = LinkPosition(browser, QStringLiteral("https://example.org/forms"));
+    ASSERT_NE(at, QPoint(-1, -1));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(catcher.opened.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(catcher.opened.first(), QUrl(QStringLiteral("https://example.org/forms")));
+    EXPECT_EQ(browser->source(), shown);
+}
+
+#include "HelpWindowTest.moc"
