@@ -20,28 +20,6 @@ namespace {
 
 const QLatin1String DataFolderName("Velmora");
 
-QString SuppliedFolder()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora");
-}
-
-// Copies every supplied file that the data folder does not hold yet; the user's files stay.
-void SeedFromSupplied(const QString& dataFolder)
-{
-    const QDir source(SuppliedFolder());
-    if (!source.exists())
-        return;
-    QDirIterator it(source.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString target = JoinPath(dataFolder, source.relativeFilePath(from));
-        if (QFileInfo::exists(target))
-            continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        (void)QFile::copy(from, target);
-    }
-}
-
 template <class R>
 LineList ProtectPasswords(const LineList& lines)
 {
@@ -67,6 +45,28 @@ bool SaveProfileFile(const QString& profileId, const QString& fileName, const Li
 
 } // namespace
 
+QString SuppliedFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora"));
+}
+
+// The user's files are never overwritten: only missing files are copied.
+void SeedFolder(const QString& suppliedFolder, const QString& dataFolder)
+{
+    const QDir source(suppliedFolder);
+    if (suppliedFolder.isEmpty() || !source.exists())
+        return;
+    QDirIterator it(source.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString target = JoinPath(dataFolder, source.relativeFilePath(from));
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        (void)QFile::copy(from, target);
+    }
+}
+
 QString ProgramFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -74,9 +74,9 @@ QString ProgramFolder()
     static std::mutex mutex;
     static QString prepared;
     const std::lock_guard lock(mutex);
-    if (prepared != folder) {
+    if (prepared != folder || !QFileInfo(folder).isDir()) {
         QDir().mkpath(folder);
-        SeedFromSupplied(folder);
+        SeedFolder(SuppliedFolder(), folder);
         prepared = folder;
     }
     return folder;

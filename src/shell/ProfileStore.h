@@ -50,6 +50,10 @@ inline constexpr QLatin1String KeepOutput{"KeepOutput"};
 
 // The program's data folder with a trailing "/", created and seeded on first use.
 [[nodiscard]] QString ProgramFolder();
+// The folder of the read-only files the program ships: <program dir>/../share/velmora.
+[[nodiscard]] QString SuppliedFolder();
+// Copies every file below suppliedFolder that dataFolder does not hold yet (sub-folders too).
+void SeedFolder(const QString& suppliedFolder, const QString& dataFolder);
 // JoinPath(ProgramFolder(), "pro" + id); not created here.
 [[nodiscard]] QString ProfileFolder(const QString& profileId);
 // Path of a store file of the program folder / of a profile folder.
