@@ -70,6 +70,8 @@ bool TcpLineSocket::isEncrypted() const
 
 void TcpLineSocket::onConnected()
 {
+    // Commands are short and each waits for its reply: send them at once.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // With implicit TLS the connection counts as up once the handshake is done.
     if (!closed_ && settings_.security != TransportSecurity::Tls)
         emit connected();
