@@ -1,14 +1,33 @@
-// Velmora: until the main window is built, a bare window carrying the program's title.
+// Velmora: one copy per user, a splash while the main window gets ready, then the main window.
+#include "shell/InstanceGuard.h"
+#include "shell/ProfileStore.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmSplash.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VELMORA"));
-    window.resize(600, 400);
-    window.show();
+
+    // A second copy ends at once and silently; the first keeps the lock until it ends.
+    velmora::InstanceGuard guard(velmora::InstanceGuard::LockPathIn(velmora::ProgramFolder()));
+    if (!guard.TryAcquire())
+        return 0;
+
+    QPointer<velmora::TfrmSplash> splash = new velmora::TfrmSplash;
+    splash->ShowCentred();
+    velmora::TfrmMain window;
+    // The splash stays in view for its time while the event loop keeps running; then the main
+    // window is shown and the session starts.
+    QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {
+        if (splash)
+            splash->close();
+        window.show();
+        window.StartSession();
+    });
     return QApplication::exec();
 }

@@ -1,0 +1,225 @@
+#include "shell/TfrmMain.h"
+
+#include "shell/HelpTopics.h"
+#include "shell/ProfileStore.h"
+#include "shell/ShellController.h"
+#include "shell/ShellPictureList.h"
+#include "shell/StartupController.h"
+#include "shell/THelpWindow.h"
+#include "shell/TLinkPanelManager.h"
+#include "shell/TformHintArea.h"
+#include "shell/TfrmMsgBox.h" // WidgetMessageBox.h needs the complete type
+#include "shell/WidgetMessageBox.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace velmora {
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent), pictures_(ShellPictureList::Build(style()))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("VELMORA"));
+    setMinimumSize(600, 465);
+    messages_ = std::make_unique<WidgetMessageBox>(this);
+    help_ = std::make_unique<THelpWindow>(HelpTopics::HelpFolder(ProgramFolder()));
+    hintArea_ = std::make_unique<TformHintArea>();
+    startup_ = std::make_unique<StartupController>(state_, commands_, *this, *messages_);
+    controller_ = std::make_unique<ShellController>(state_, commands_, *startup_,
+                                                    ShellController::Ports{*this, *messages_, *this, *help_});
+    BuildFrame();
+    CreateActions();
+    CreateMenus();
+    CreatePages();
+    CreatePanel();
+    help_->AttachHelpKey(this);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+MessageBoxPort& TfrmMain::Messages()
+{
+    return *messages_;
+}
+
+void TfrmMain::BuildFrame()
+{
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* workPanel = new QWidget(central);
+    workPanel->setObjectName(QStringLiteral("WorkPanel"));
+    auto* column = new QVBoxLayout(workPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildTitleBar());
+    pageWorkArea_ = new QStackedWidget(workPanel);
+    pageWorkArea_->setObjectName(QStringLiteral("pageWorkArea"));
+    column->addWidget(pageWorkArea_, 1);
+    column->addWidget(BuildControlBar());
+    row->addWidget(workPanel, 1);
+    mainPanel_ = new QWidget(central);
+    mainPanel_->setObjectName(QStringLiteral("MainPanel"));
+    mainPanel_->setAccessibleName(QStringLiteral("Task links"));
+    mainPanel_->setFixedWidth(SidePanelWidth);
+    mainPanel_->setAutoFillBackground(true);
+    QPalette palette = mainPanel_->palette();
+    palette.setColor(QPalette::Window, QColor(0x8E, 0xA6, 0xDE));
+    mainPanel_->setPalette(palette);
+    row->addWidget(mainPanel_);
+    setCentralWidget(central);
+}
+
+QWidget* TfrmMain::BuildTitleBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("panWorkAreaLabel"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#panWorkAreaLabel{background:#316AC5;}"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(10, 5, 10, 5);
+    lblMode_ = new QLabel(bar);
+    lblMode_->setObjectName(QStringLiteral("lblMode"));
+    lblMode_->setAccessibleName(QStringLiteral("Mode"));
+    lblMode_->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
+    lblMode_->setMinimumHeight(lblMode_->fontMetrics().height());
+    layout->addWidget(lblMode_);
+    return bar;
+}
+
+QWidget* TfrmMain::BuildControlBar()
+{
+    panWorkAreaControl_ = new QWidget(this);
+    panWorkAreaControl_->setObjectName(QStringLiteral("panWorkAreaControl"));
+    auto* layout = new QHBoxLayout(panWorkAreaControl_);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addStretch(1);
+    btControlCancel_ = new QPushButton(QStringLiteral("Cancel"), panWorkAreaControl_);
+    btControlCancel_->setObjectName(QStringLiteral("btControl_Cancel"));
+    btControlOk_ = new QPushButton(QStringLiteral("Complete"), panWorkAreaControl_);
+    btControlOk_->setObjectName(QStringLiteral("btControl_OK"));
+    layout->addWidget(btControlCancel_);
+    layout->addWidget(btControlOk_);
+    panWorkAreaControl_->hide();
+    return panWorkAreaControl_;
+}
+
+void TfrmMain::StartSession()
+{
+    try {
+        startup_->StartSession();
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmMain::RunCommand(const QString& name)
+{
+    try {
+        commands_.Run(name);
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmMain::ShowError(const QString& text)
+{
+    (void)messages_->GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+}
+
+QWidget* TfrmMain::Page(int index) const
+{
+    return pageWorkArea_->widget(index);
+}
+
+void TfrmMain::ShowPage(int index)
+{
+    pageWorkArea_->setCurrentIndex(index);
+}
+
+void TfrmMain::SetModeTitle(const QString& text)
+{
+    lblMode_->setText(text);
+}
+
+void TfrmMain::ShowLinkGroup(const QString& name)
+{
+    panelManager_->ShowGroup(name);
+}
+
+void TfrmMain::SetControlBarVisible(bool visible)
+{
+    panWorkAreaControl_->setVisible(visible);
+}
+
+void TfrmMain::ShowTopMenu(TopMenu menu)
+{
+    for (auto it = modeMenus_.cbegin(); it != modeMenus_.cend(); ++it)
+        it.value()->menuAction()->setVisible(it.key() == menu);
+}
+
+void TfrmMain::SetMenuPanelShown(bool shown)
+{
+    mainPanel_->setVisible(shown);
+    showPanelItem_->setChecked(shown);
+    hidePanelItem_->setChecked(!shown);
+}
+
+QSize TfrmMain::WindowOuterSize() const
+{
+    return frameGeometry().size();
+}
+
+QSize TfrmMain::ScreenSize() const
+{
+    const QScreen* current = screen();
+    return current ? current->geometry().size() : QSize(1024, 768);
+}
+
+void TfrmMain::SetWindowGeometry(const QRect& rect)
+{
+    const QSize frame = frameGeometry().size() - size();
+    resize(rect.size() - frame);
+    const QScreen* current = screen();
+    const QPoint origin = current ? current->geometry().topLeft() : QPoint();
+    move(origin + rect.topLeft());
+}
+
+void TfrmMain::CloseWindow()
+{
+    close();
+}
+
+void TfrmMain::OpenDocument(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TfrmMain::OpenWebAddress(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // Closing writes nothing: only the exit command finishes the session.
+    help_->close();
+    hintArea_->CloseHint();
+    event->accept();
+}
+
+} // namespace velmora

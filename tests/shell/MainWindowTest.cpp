@@ -1,0 +1,341 @@
+// The main window as the user meets it: menus and context menus with their exact captions and
+// commands, links and menu items running the commands, the View menu, and quitting.
+#include "shell/CommandCatalog.h"
+#include "shell/ProfileStore.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellController.h"
+#include "shell/TLinkPanelManager.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmMsgBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        window = std::make_unique<TfrmMain>();
+    }
+
+    // Answers the next message box by pressing one of its buttons, and records what it showed.
+    void AnswerNextBox(const char* button)
+    {
+        auto* box = window->findChild<TfrmMsgBox*>();
+        ASSERT_NE(box, nullptr);
+        const QString name = QString::fromLatin1(button);
+        QObject::connect(box, &TfrmMsgBox::Opened, box, [this, box, name] {
+            seenTexts.append(box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString());
+            QTimer::singleShot(0, box, [box, name] { box->findChild<QPushButton*>(name)->click(); });
+        }, Qt::SingleShotConnection);
+    }
+
+    [[nodiscard]] QMenu* Menu(const char* name) const
+    {
+        return window->findChild<QMenu*>(QString::fromLatin1(name));
+    }
+
+    QTemporaryDir dataHome;
+    std::unique_ptr<TfrmMain> window;
+    QStringList seenTexts;
+};
+
+struct MenuCase {
+    const char* menu;
+    const char* title; // empty for context menus
+    QStringList items; // "caption|command", "-" for a separator
+};
+
+QStringList Describe(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* item : menu->actions()) {
+        if (item->isSeparator())
+            items.append(QStringLiteral("-"));
+        else
+            items.append(item->text() + u'|' + item->property("velmoraCommand").toString());
+    }
+    return items;
+}
+
+const QList<MenuCase>& MenuCases()
+{
+    static const QList<MenuCase> cases{
+        {"menuCP", "Control",
+         {"Profile operator|actMainWork01", "Profile settings|actMainWork02", "Profile database|actMainWork04", "-",
+          "Exit|actMainExit"}},
+        {"menuOperations", "Profile operator",
+         {"Back to beginning|actSubmMain01", "-", "Receive submissions|actSubmMain02", "Send replies|actSubmMain03", "-",
+          "List of submitted forms|actSubmList02", "Show form content|actSubmRev01", "Reply to form|actSubmList03",
+          "Reply to all forms|actSubmMain04", "Delete selected replies|actSubmList07",
+          "Remove selected forms|actSubmList05", "Move to database|actSubmList06", "Correct e-mail|actDBEmail_Form", "-",
+          "Select all|actSubmList_Select", "Unselect all|actSubmList_Unselect"}},
+        {"menuProList", "Profile List Manager",
+         {"Back to beginning|actProList_Help", "-", "Add new profile|actProList_Add",
+          "Edit selected profile|actProList_Edit", "Delete selected profile|actProList_Delete",
+          "Set as primary|actProList_Default"}},
+        {"menuManager", "Profile settings",
+         {"Back to beginning|actProfileSet01", "-", "General settings|actProfileSet02",
+          "Web form structure|actProfileSet03", "Templates for replies|actProfileSet04",
+          "Incoming settings|actProfileSet05", "Outcoming setings|actProfileSet06",
+          "Create submission form|actProfileSet07"}},
+        {"menuDatabase", "Profile database",
+         {"Back to beginning|actDBmain01", "-", "Search|actDBmain02", "Remove from list|actDBmain03",
+          "Delete from database|actDBmain04", "Show selected record|actDBmain05", "Save e-mail list|actDBmain06",
+          "Prepare message|actDBmain07", "Send messages|actDBmain08", "-", "Select all|actDBselect01",
+          "Unselect all|actDBselect02"}},
+        {"mnView", "View",
+         {"Show Menu Panel|", "Hide Menu Panel|", "-", "640 x 480|", "800 x 600|", "1024 x 768|", "1280 x 1024|",
+          "1600 x 1200|"}},
+        {"menuHelp", "Help", {"User manual|", "Help Topics|", "Brasko on the Web|", "-", "About...|"}},
+        {"popMenu_Main", "",
+         {"Profile operator|actMainWork01", "Profile settings|actMainWork02", "Profile database|actMainWork04", "-",
+          "Back to beginning|actProList_Help", "Add new profile|actProList_Add", "Edit profile|actProList_Edit",
+          "Delete profile|actProList_Delete", "Set as default|actProList_Default", "-", "User manual|"}},
+        {"popMenu_ProForm", "",
+         {"Add new field|actProFormStruct01", "Edit selected field|actProFormStruct02",
+          "Delete selected field|actProFormStruct03"}},
+        {"popMenu_ProReply", "",
+         {"Add new template|actProReplySetMain01", "Edit selected  template|actProReplySetMain02",
+          "Delete selected  template|actProReplySetMain03", "Set as default|actProReplySetMain04"}},
+        {"popMenu_ProPOP3", "",
+         {"Add POP3 server|actProPOP3Set01", "Edit POP3 server|actProPOP3Set02", "Delete POP3 server|actProPOP3Set03",
+          "Set as default|actProPOP3Set04"}},
+        {"popMenu_ProSMTP", "",
+         {"Add SMTP server|actProSMTPSet01", "Edit SMTP server|actProSMTPSet02", "Delete SMTP server|actProSMTPSet03",
+          "Set as default|actProSMTPSet04"}},
+        {"popMenu_SubmList", "",
+         {"Back to beginning|actSubmMain01", "-", "Receive submissions|actSubmMain02", "Send replies|actSubmMain03", "-",
+          "Show form content|actSubmRev01", "Reply to form|actSubmList03", "Reply to all forms|actSubmMain04",
+          "Delete selected replies|actSubmList07", "Remove selected forms|actSubmList05",
+          "Move to database|actSubmList06", "Correct e-mail|actDBEmail_List", "-", "Select all|actSubmList_Select",
+          "Unselect all|actSubmList_Unselect"}},
+        {"popMenu_SubmForm", "",
+         {"Back to beginning|actSubmMain01", "-", "List of submitted forms|actSubmList02", "Next form|actSubmRev02",
+          "Previous form|actSubmRev03", "-", "Reply to form|actSubmList03", "Delete reply|actSubmList07",
+          "Remove current form|actSubmList05", "Move to database|actSubmList06", "Correct email|actDBEmail_Form"}},
+        {"popMenu_DB", "",
+         {"Back to beginning|actDBmain01", "-", "Search|actDBmain02", "Remove from list|actDBmain03",
+          "Delete from database|actDBmain04", "Show selected record|actDBmain05", "Save e-mail list|actDBmain06",
+          "Prepare message|actDBmain07", "Send messages|actDBmain08", "-", "Select all|actDBselect01",
+          "Unselect all|actDBselect02"}},
+    };
+    return cases;
+}
+
+class MenuCaptionTest : public MainWindowTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuCaptionTest, MenuHoldsItsItemsInOrderWithExactCaptions)
+{
+    const MenuCase& c = GetParam();
+    QMenu* menu = Menu(c.menu);
+    ASSERT_NE(menu, nullptr) << c.menu;
+    if (*c.title) {
+        EXPECT_EQ(menu->title().remove(u'&'), QString::fromLatin1(c.title));
+    }
+    EXPECT_EQ(Describe(menu), c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMenu, MenuCaptionTest, ::testing::ValuesIn(MenuCases()),
+                         [](const auto& info) { return std::string(info.param.menu); });
+
+struct ContextCase {
+    const char* control;
+    const char* menu;
+};
+
+class ContextMenuPlacementTest : public MainWindowTest, public ::testing::WithParamInterface<ContextCase> {};
+
+TEST_P(ContextMenuPlacementTest, ControlOpensItsContextMenu)
+{
+    auto* control = window->findChild<QWidget*>(QString::fromLatin1(GetParam().control));
+    ASSERT_NE(control, nullptr);
+    QMenu* menu = Menu(GetParam().menu);
+    ASSERT_NE(menu, nullptr);
+    window->show();
+    window->Commands().Run(QStringLiteral("actProList_Help"));
+    ASSERT_TRUE(window->Controller().ActiveMode().has_value());
+    // Show the page that holds the control, then ask for its context menu.
+    auto* stack = window->findChild<QStackedWidget*>(QStringLiteral("pageWorkArea"));
+    for (int i = 0; i < stack->count(); ++i) {
+        if (stack->widget(i)->isAncestorOf(control))
+            stack->setCurrentIndex(i);
+    }
+    QSignalSpy shown(menu, &QMenu::aboutToShow);
+    emit control->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_TRUE(shown.count() > 0 || shown.wait());
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryContextMenu, ContextMenuPlacementTest,
+    ::testing::Values(ContextCase{"lvProList_List", "popMenu_Main"}, ContextCase{"lvProFormStruct_List", "popMenu_ProForm"},
+                      ContextCase{"lvProReplies_List", "popMenu_ProReply"},
+                      ContextCase{"lvProIncoming_List", "popMenu_ProPOP3"},
+                      ContextCase{"lvProOutgoing_List", "popMenu_ProSMTP"},
+                      ContextCase{"lvSubmList_List", "popMenu_SubmList"},
+                      ContextCase{"rtfSubmAnketa_Text", "popMenu_SubmForm"}, ContextCase{"lvDBsearch_List", "popMenu_DB"}),
+    [](const auto& info) { return std::string(info.param.menu); });
+
+TEST_F(MainWindowTest, WindowHasTenPagesTitleBarAndHiddenControlBar)
+{
+    EXPECT_EQ(window->windowTitle(), "VELMORA");
+    auto* stack = window->findChild<QStackedWidget*>(QStringLiteral("pageWorkArea"));
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(stack->widget(i)->objectName(), QStringLiteral("pgWorkArea%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    window->show();
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("panWorkAreaLabel"))->isVisible());
+    auto* controlBar = window->findChild<QWidget*>(QStringLiteral("panWorkAreaControl"));
+    EXPECT_FALSE(controlBar->isVisible());
+    EXPECT_EQ(controlBar->findChild<QPushButton*>(QStringLiteral("btControl_Cancel"))->text(), "Cancel");
+    EXPECT_EQ(controlBar->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->text(), "Complete");
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("MainPanel"))->width(), 200);
+}
+
+TEST_F(MainWindowTest, EveryCommandHasANamedActionWithItsCaption)
+{
+    for (const CatalogEntry& entry : CommandCatalog::Entries()) {
+        QAction* action = window->findChild<QAction*>(entry.name);
+        ASSERT_NE(action, nullptr) << entry.name.toStdString();
+        EXPECT_EQ(action->text(), entry.caption);
+    }
+    // A few captions written out, as the side panel shows them.
+    for (const auto& [name, caption] : QList<std::pair<const char*, const char*>>{
+             {"actMainExit", "Quit program"}, {"actProFormStruct03", "Delete selected filed"},
+             {"actProfileSet06", "Outgoing settings"}, {"actProfileSet_Help", "Profile Settings"},
+             {"actProSMTPSet03", "Remove SMTP server"}, {"actSubmMain_Help", "Profile operations"}})
+        EXPECT_EQ(window->FindCommandAction(QString::fromLatin1(name))->text(), QString::fromLatin1(caption));
+}
+
+TEST_F(MainWindowTest, ControlMenuItemEntersTheProfileListManager)
+{
+    window->show();
+    QAction* item = nullptr;
+    for (QAction* candidate : Menu("menuCP")->actions())
+        item = candidate->text() == "Profile settings" ? candidate : item;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblMode"))->text(), "PROFILE LISTING");
+    EXPECT_EQ(window->PanelManager()->CurrentName(), "panProfileManager");
+    EXPECT_FALSE(Menu("menuCP")->menuAction()->isVisible());
+    EXPECT_TRUE(Menu("menuProList")->menuAction()->isVisible());
+    // The five main links are off, on their actions and on the menu items that run them.
+    EXPECT_FALSE(window->FindCommandAction(QStringLiteral("actMainExit"))->isEnabled());
+    EXPECT_EQ(TImageList::ActionImageIndex(window->FindCommandAction(QStringLiteral("actMainExit"))) >= 500, true);
+    for (QAction* candidate : Menu("menuCP")->actions()) {
+        if (!candidate->isSeparator()) {
+            EXPECT_FALSE(candidate->isEnabled()) << candidate->text().toStdString();
+        }
+    }
+    // The profile list's context menu shows its manager items.
+    const auto items = Menu("popMenu_Main")->actions();
+    EXPECT_FALSE(items.at(0)->isVisible());
+    EXPECT_TRUE(items.at(4)->isVisible());
+
+    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
+    EXPECT_EQ(window->PanelManager()->CurrentName(), "panMainMenu");
+    EXPECT_TRUE(window->FindCommandAction(QStringLiteral("actMainExit"))->isEnabled());
+    EXPECT_TRUE(items.at(0)->isVisible());
+    EXPECT_FALSE(items.at(4)->isVisible());
+}
+
+TEST_F(MainWindowTest, HidingTheMenuPanelTwiceLeavesItHiddenAndTicked)
+{
+    window->show();
+    auto* show = window->findChild<QAction*>(QStringLiteral("mnShowMenuPanel"));
+    auto* hide = window->findChild<QAction*>(QStringLiteral("mnHideMenuPanel"));
+    auto* panel = window->findChild<QWidget*>(QStringLiteral("MainPanel"));
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_FALSE(hide->isChecked());
+    hide->trigger();
+    hide->trigger();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_FALSE(show->isChecked());
+    show->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_FALSE(hide->isChecked());
+}
+
+TEST_F(MainWindowTest, StartingWithOneProfileListsItOnTheFirstPage)
+{
+    RProfileUnit unit;
+    unit.Id = QStringLiteral("p1");
+    unit.Name = QStringLiteral("Order form");
+    ASSERT_TRUE(SaveProfileList({EncodeRecord(unit)}));
+    window->show();
+    window->StartSession();
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvProList_List"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Order form");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "p1");
+    EXPECT_EQ(window->PanelManager()->CurrentName(), "panProfileManager");
+}
+
+TEST_F(MainWindowTest, QuitAnsweredNoKeepsTheWindowAndWritesNothing)
+{
+    window->show();
+    window->StartSession();
+    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
+    AnswerNextBox("btControl_Cancel");
+    window->FindCommandAction(QStringLiteral("actMainExit"))->trigger();
+    EXPECT_EQ(seenTexts, QStringList{"The program will exit. Do you want to proceed?"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(ProgramFilePath(StoreFileName::GeneralSet)));
+}
+
+TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndCloses)
+{
+    window->show();
+    window->StartSession();
+    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
+    AnswerNextBox("btControl_OK");
+    window->FindCommandAction(QStringLiteral("actMainExit"))->trigger();
+    EXPECT_FALSE(window->isVisible());
+    const SettingsList saved = LoadAppSettings();
+    EXPECT_EQ(saved.GetValue(QStringLiteral("IniWidth")), QString::number(window->frameGeometry().width()));
+    EXPECT_EQ(saved.GetValue(QStringLiteral("IniHeight")), QString::number(window->frameGeometry().height()));
+    EXPECT_TRUE(QFile::exists(ProgramFilePath(StoreFileName::ProfileList)));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowOtherwiseWritesNothing)
+{
+    window->show();
+    window->StartSession();
+    window->close();
+    EXPECT_FALSE(QFile::exists(ProgramFilePath(StoreFileName::GeneralSet)));
+    EXPECT_FALSE(QFile::exists(ProgramFilePath(StoreFileName::ProfileList)));
+}
+
+TEST_F(MainWindowTest, CommandOfALaterPartAnswersThroughTheMessageBox)
+{
+    window->show();
+    window->StartSession();
+    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
+    AnswerNextBox("btControl_OK");
+    window->FindCommandAction(QStringLiteral("actMainWork04"))->trigger();
+    EXPECT_EQ(seenTexts, QStringList{"This command is not available yet."});
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,64 @@
+#pragma once
+// A shell (state, commands, controllers) over recording ports, with the data folder in a
+// temporary folder of its own.
+
+#include "ShellTestDoubles.h"
+
+#include "shell/CommandRegistry.h"
+#include "shell/ProfileStore.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellController.h"
+#include "shell/ShellState.h"
+#include "shell/StartupController.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+class ShellFixture : public ::testing::Test {
+protected:
+    ShellFixture()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    }
+
+    // A profile line.
+    static QString ProfileLine(const QString& id, const QString& name)
+    {
+        RProfileUnit unit;
+        unit.Id = id;
+        unit.Name = name;
+        return EncodeRecord(unit);
+    }
+    // Writes the program folder's two files.
+    static void WriteStore(const QStringList& settings, const QStringList& profiles)
+    {
+        ASSERT_TRUE(SaveLineList(ProgramFilePath(StoreFileName::GeneralSet), settings));
+        ASSERT_TRUE(SaveLineList(ProgramFilePath(StoreFileName::ProfileList), profiles));
+    }
+    [[nodiscard]] QStringList NotAvailableCalls() const
+    {
+        QStringList found;
+        for (const auto& call : messages.calls) {
+            if (call.text == QLatin1String("This command is not available yet."))
+                found.append(call.kind + u'|' + call.caption);
+        }
+        return found;
+    }
+
+    QTemporaryDir dataHome;
+    ShellState state;
+    CommandRegistry commands;
+    RecordingView view;
+    ScriptedMessages messages;
+    RecordingDesktop desktop;
+    RecordingHelp help;
+    StartupController startup{state, commands, view, messages};
+    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
+};
+
+} // namespace velmora::test
