@@ -3,6 +3,8 @@
 
 #include "shell/RecordCodec.h"
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -76,9 +78,9 @@ void AppendTwoDigits(QString& out, int value)
 
 int RecordTextToInteger(QStringView text)
 {
-    qsizetype pos = (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) ? 1 : 0;
-    int ignored = 0;
-    bool ok = pos < text.size() && ReadNumber(text, pos, 1, int(text.size()), ignored) && pos == text.size();
+    const QStringView digits = (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) ? text.sliced(1) : text;
+    bool ok = !digits.isEmpty()
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int value = ok ? text.toInt(&ok, 10) : 0;
     if (!ok)
         Fail(text, "integer value");
