@@ -138,7 +138,7 @@ void TLinkPanel::BuildLink(QAction* action, int top, bool first)
     const int left = image->x() + image->width() + kIconTextGap;
     const int linkTop = (image->height() - linkHeight) / 2 + image->y() + 1;
     link->setGeometry(left, linkTop, link->sizeHint().width(), linkHeight);
-    if (!action->objectName().isEmpty()) {
+    if (action && !action->objectName().isEmpty()) {
         image->setObjectName(action->objectName() + QStringLiteral("_image"));
         link->setObjectName(action->objectName() + QStringLiteral("_link"));
     }

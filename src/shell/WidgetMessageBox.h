@@ -2,14 +2,11 @@
 // MessageBoxPort answered by the one TfrmMsgBox of the run, placed against the main window.
 
 #include "shell/MessageBoxPort.h"
+#include "shell/TfrmMsgBox.h"
 
 #include <QPointer>
 
-class QWidget;
-
 namespace velmora {
-
-class TfrmMsgBox;
 
 class WidgetMessageBox : public MessageBoxPort {
 public:

@@ -186,17 +186,26 @@ TEST_F(SidePanel, NewBandsTakeTheManagersSpacingAndMargin)
 
 TEST_F(SidePanel, TabGoesFromOnePanelToTheNextInBandOrder)
 {
+    // The band's order runs against the order in which the panels were created.
+    manager->AddToGroup("panReversed", panels["counts"]);
+    manager->AddToGroup("panReversed", panels["list"]);
+    manager->AddToGroup("panReversed", panels["main"]);
     QApplication::setActiveWindow(&side);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&side));
-    // In this band the settings panel comes last although it was created before the others.
-    manager->ShowGroup("panCounts");
-    TLinkPanel* form = panels["form"];
-    form->Link(form->LinkCount() - 1)->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Link(form->LinkCount() - 1)->hasFocus(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), panels["counts"]->Link(0));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), panels["settings"]->TitleLink());
+    manager->ShowGroup("panReversed");
+
+    std::vector<QWidget*> expected{panels["counts"]->Link(0), panels["list"]->TitleLink()};
+    for (int i = 0; i < panels["list"]->LinkCount(); ++i)
+        expected.push_back(panels["list"]->Link(i));
+    expected.push_back(panels["main"]->TitleLink());
+    expected.push_back(panels["main"]->Link(0));
+
+    expected.front()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&expected] { return expected.front()->hasFocus(); }));
+    for (size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+    }
 }
 
 } // namespace

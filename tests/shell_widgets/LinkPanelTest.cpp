@@ -127,6 +127,20 @@ TEST(LinkPanel, ActionsAddedAfterBuildingAreNotShown)
     EXPECT_EQ(bench.panel->Actions().size(), 4);
 }
 
+TEST(LinkPanel, AMissingActionLeavesAnEmptyRow)
+{
+    PanelBench bench(3);
+    bench.actions[1] = nullptr;
+    bench.Add();
+    bench.panel->Build();
+    ASSERT_EQ(bench.panel->LinkCount(), 2);
+    EXPECT_TRUE(bench.panel->Link(0)->Text().isEmpty());
+    EXPECT_FALSE(bench.panel->Link(0)->Click());
+    EXPECT_FALSE(bench.panel->LinkImage(0)->DrawsPicture());
+    EXPECT_EQ(bench.panel->Link(1)->Text(), "Command 2");
+    EXPECT_EQ(bench.panel->height(), 22 + 3 * 20 - 2);
+}
+
 TEST(LinkPanel, BuildsItselfWhenFirstShown)
 {
     PanelBench bench(3);
