@@ -65,7 +65,7 @@ GPtr<GMimeObject> AttachmentPart(const QString& path, const QByteArray& bytes)
     return owner;
 }
 
-bool AddAddresses(GMimeMessage* message, GMimeAddressType type, const QList<MailAddress>& list)
+void AddAddresses(GMimeMessage* message, GMimeAddressType type, const QList<MailAddress>& list)
 {
     InternetAddressList* target = g_mime_message_get_addresses(message, type); // borrowed
     for (const MailAddress& a : list) {
@@ -73,7 +73,6 @@ bool AddAddresses(GMimeMessage* message, GMimeAddressType type, const QList<Mail
         GPtr<InternetAddress> box(internet_address_mailbox_new(name.constData(), a.address.toUtf8().constData()));
         internet_address_list_add(target, box.get());
     }
-    return true;
 }
 
 void SetHeaders(GMimeMessage* message, const TMailUnit& unit, const QString& mailAgent, const QDateTime& sendTime)
@@ -86,6 +85,33 @@ void SetHeaders(GMimeMessage* message, const TMailUnit& unit, const QString& mai
     GDateTime* date = g_date_time_new_from_unix_local(sendTime.toSecsSinceEpoch());
     g_mime_message_set_date(message, date);
     g_date_time_unref(date);
+}
+
+// The body by content type: the page file for "text/html", the text plus the attachment file as
+// multipart/mixed for the two multipart types, the text alone otherwise.
+MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
+{
+    const QString type = unit.ContentType.trimmed().toLower();
+    const bool multipart = type == QLatin1String("multipart/alternative") || type == QLatin1String("multipart/mixed");
+    if (type == QLatin1String("text/html")) {
+        QString page;
+        if (!MimeWriter::ReadPageText(unit.HtmlPagePath, page))
+            return Refused(FileProblem(unit.HtmlPagePath));
+        body = TextPart("html", page);
+    } else if (multipart && !unit.AttachmentPath.trimmed().isEmpty()) {
+        QByteArray bytes;
+        if (!ReadFileBytes(unit.AttachmentPath, bytes))
+            return Refused(FileProblem(unit.AttachmentPath));
+        GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_set_prologue(mixed.get(), kPreamble);
+        g_mime_multipart_add(mixed.get(), TextPart("plain", unit.Body).get());
+        g_mime_multipart_add(mixed.get(), AttachmentPart(unit.AttachmentPath, bytes).get());
+        body.reset(GMIME_OBJECT(mixed.release()));
+    } else {
+        const bool knownText = type == QLatin1String("text/plain") || multipart;
+        body = TextPart("plain", knownText ? unit.Body : QString());
+    }
+    return MailResult{};
 }
 
 } // namespace
@@ -122,26 +148,9 @@ MailResult MimeWriter::Compose(const TMailUnit& unit, const QString& mailAgent, 
     from.append(MailAddress{unit.FromName, unit.FromAddress.trimmed()});
 
     GPtr<GMimeObject> body;
-    const QString type = unit.ContentType.trimmed().toLower();
-    const bool multipart = type == QLatin1String("multipart/alternative") || type == QLatin1String("multipart/mixed");
-    if (type == QLatin1String("text/html")) {
-        QString page;
-        if (!ReadPageText(unit.HtmlPagePath, page))
-            return Refused(FileProblem(unit.HtmlPagePath));
-        body = TextPart("html", page);
-    } else if (multipart && !unit.AttachmentPath.trimmed().isEmpty()) {
-        QByteArray bytes;
-        if (!ReadFileBytes(unit.AttachmentPath, bytes))
-            return Refused(FileProblem(unit.AttachmentPath));
-        GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-        g_mime_multipart_set_prologue(mixed.get(), kPreamble);
-        g_mime_multipart_add(mixed.get(), TextPart("plain", unit.Body).get());
-        g_mime_multipart_add(mixed.get(), AttachmentPart(unit.AttachmentPath, bytes).get());
-        body.reset(GMIME_OBJECT(mixed.release()));
-    } else {
-        const bool knownText = type == QLatin1String("text/plain") || multipart;
-        body = TextPart("plain", knownText ? unit.Body : QString());
-    }
+    const MailResult built = BuildBody(unit, body);
+    if (!built.ok())
+        return built;
 
     GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
     AddAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, from);
