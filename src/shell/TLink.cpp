@@ -6,14 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPen>
 
 namespace velmora {
 
 namespace {
 // Room for the focus frame around the text.
-constexpr int kTextMargin = 1;
+constexpr int kTextMargin = 2;
 
 bool NoShiftCtrlAlt(const QKeyEvent* event)
 {
@@ -140,10 +139,10 @@ void TLink::paintEvent(QPaintEvent*)
     const QRect textRect = rect().adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.backgroundColor = palette().color(QPalette::Window);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // The focus colour may equal the resting colour, so the focus is also framed.
+        painter.setPen(QPen(painter.pen().color(), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
 

@@ -185,13 +185,28 @@ TEST_F(LinkWindow, TabReachesTheTitleAndEveryLinkInOrder)
     EXPECT_EQ(QApplication::focusWidget(), info->Link(0)) << "the counter can be read from the keyboard";
 }
 
-TEST_F(LinkWindow, FocusedLinkTakesTheFocusColourAndGivesItBack)
+// Pixels of colour on the top edge of a link, where only the focus frame is drawn.
+int TopEdgePixels(TLink* link, const QColor& color)
 {
-    panel->Link(0)->SetFocusColor(QColor(0x12, 0x34, 0x56));
-    ASSERT_TRUE(Focus(panel->Link(0)));
-    EXPECT_EQ(panel->Link(0)->TextColor(), QColor(0x12, 0x34, 0x56));
+    const QImage image = testing::Grab(link);
+    return testing::CountPixels(image.copy(0, 0, image.width(), 1), color);
+}
+
+TEST_F(LinkWindow, FocusedLinkTakesTheFocusColourAndAFrame)
+{
+    TLink* link = panel->Link(0);
+    EXPECT_EQ(TopEdgePixels(link, panel->LinkColor()), 0);
+    ASSERT_TRUE(Focus(link));
+    EXPECT_EQ(link->TextColor(), panel->LinkFocusColor());
+    EXPECT_GT(TopEdgePixels(link, panel->LinkFocusColor()), 0) << "visible even in the resting colour";
+
+    link->SetFocusColor(QColor(0x12, 0x34, 0x56));
     ASSERT_TRUE(Focus(panel->Link(1)));
-    EXPECT_EQ(panel->Link(0)->TextColor(), panel->LinkColor());
+    ASSERT_TRUE(Focus(link));
+    EXPECT_EQ(link->TextColor(), QColor(0x12, 0x34, 0x56));
+    ASSERT_TRUE(Focus(panel->Link(1)));
+    EXPECT_EQ(link->TextColor(), panel->LinkColor());
+    EXPECT_EQ(TopEdgePixels(link, panel->LinkColor()), 0);
 }
 
 TEST_F(LinkWindow, CounterLinkFollowsItsActionCaption)
