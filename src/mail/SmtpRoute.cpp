@@ -46,7 +46,7 @@ SmtpSessionSettings SmtpSessionSettingsFor(const RSMTPHost& route, const SmtpRou
 {
     SmtpSessionSettings s;
     s.connection.host = route.Host.trimmed();
-    s.connection.port = static_cast<quint16>(route.Port <= 0 || route.Port > 65535 ? 25 : route.Port);
+    s.connection.port = static_cast<quint16>(route.Port <= 0 ? 25 : qMin(route.Port, 65535));
     s.connection.security = TransportSecurityFromText(route.Security);
     s.connection.extraCaCertificates = options.extraCaCertificates;
     s.user = route.Login;
@@ -62,6 +62,9 @@ bool SendSmtpMail(const TMailUnitList& list, const RSMTPHost& route, ProgressSin
     MailRunGuard guard;
     if (!guard.acquired())
         return false;
+    if (route.Port > 65535)
+        throw MailError(MailResult{MailErrorKind::RefusedInput,
+                                   QStringLiteral("The port %1 of the outgoing server is not valid.").arg(route.Port), {}});
 
     progress.SetProgress(0, kText, kTitle);
     progress.ShowProgress();

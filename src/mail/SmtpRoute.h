@@ -20,7 +20,8 @@ struct SmtpRouteOptions {
 // Sends every unit of the list, in order, through the route's server. Gives false at once (nothing
 // shown, nothing contacted) for an empty list, a host that trims to empty or while another mail run
 // is active; true when the whole list went out. Any failure after the start closes the progress
-// window and throws MailError carrying the server's reply; messages sent before it stay sent.
+// window and throws MailError carrying the server's reply; messages sent before it stay sent. A port
+// above 65535 throws MailError (RefusedInput) before anything is shown.
 // Progress: 0 at the start, then i / n * 100 after message i (from 0), halves rounded to even.
 [[nodiscard]] bool SendSmtpMail(const TMailUnitList& list, const RSMTPHost& route, ProgressSink& progress,
                                 const SmtpRouteOptions& options = {});

@@ -284,6 +284,23 @@ TEST_F(SmtpRouteTest, RefusesToStartWithoutListHostOrWhileAnotherRunIsActive)
     EXPECT_TRUE(server_->messages().isEmpty());
 }
 
+TEST_F(SmtpRouteTest, PortBeyondTheRangeIsRefusedBeforeShowingAnything)
+{
+    TMailUnitList one;
+    one.push_back(Unit(QStringLiteral("v@site.test"), QStringLiteral("s"), QStringLiteral("b")));
+    RecordingProgress progress;
+    RSMTPHost route = Route(0, "none");
+    route.Port = 65536 + server_->startTlsPort(); // would reach the server if cut to 16 bits
+    try {
+        (void)SendSmtpMail(one, route, progress, Trusting());
+        ADD_FAILURE() << "no error";
+    } catch (const MailError& e) {
+        EXPECT_EQ(e.result().kind, MailErrorKind::RefusedInput);
+    }
+    EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_TRUE(server_->messages().isEmpty());
+}
+
 } // namespace
 
 namespace {
