@@ -1,0 +1,113 @@
+// The server dialogs' checks on OK and the security choice proposed by the port.
+#include "mail/ServerDialogRules.h"
+#include "shell/ConversionError.h"
+#include "shell/ShellTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+struct CheckCase {
+    const char* label;
+    ServerKind kind;
+    void (*clear)(ServerDialogValues&); // empties the field under test (and what follows stays filled)
+    const char* kindText;
+    const char* message;
+};
+
+ServerDialogValues Filled()
+{
+    ServerDialogValues v;
+    v.name = QStringLiteral("Mail");
+    v.host = QStringLiteral("mail.example.org");
+    v.port = QStringLiteral("110");
+    v.login = QStringLiteral("me");
+    v.password = QStringLiteral("pw");
+    return v;
+}
+
+class DialogCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(DialogCheckTest, FirstEmptyFieldIsRefusedWithItsMessage)
+{
+    const CheckCase& c = GetParam();
+    ServerDialogValues values = Filled();
+    c.clear(values);
+    ScriptedMessages messages;
+    EXPECT_FALSE(ServerDialogRules::Accept(c.kind, values, messages));
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].kind, QString::fromLatin1(c.kindText));
+    EXPECT_EQ(messages.calls[0].caption, QStringLiteral("OPERATION RESTRICTED"));
+    EXPECT_EQ(messages.calls[0].text, QString::fromLatin1(c.message));
+}
+
+const char* const NoHost = "You have not entered the server host.";
+const char* const NoPort = "You have not entered the server port.";
+const char* const NoLogin = "You have not entered the login to access the server.";
+const char* const NoPassword = "You have not entered the password to access the server.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DialogCheckTest,
+    ::testing::Values(
+        CheckCase{"Pop3Name", ServerKind::Pop3, [](ServerDialogValues& v) { v.name = QStringLiteral("   "); }, "mistake",
+                  "You have not entered the name of the POP3 server."},
+        CheckCase{"Pop3Host", ServerKind::Pop3, [](ServerDialogValues& v) { v.host.clear(); }, "mistake", NoHost},
+        CheckCase{"Pop3Port", ServerKind::Pop3, [](ServerDialogValues& v) { v.port = QStringLiteral("\t"); }, "mistake",
+                  NoPort},
+        CheckCase{"Pop3Login", ServerKind::Pop3, [](ServerDialogValues& v) { v.login.clear(); }, "mistake", NoLogin},
+        CheckCase{"Pop3Password", ServerKind::Pop3, [](ServerDialogValues& v) { v.password = QStringLiteral(" "); },
+                  "mistake", NoPassword},
+        CheckCase{"SmtpName", ServerKind::Smtp, [](ServerDialogValues& v) { v.name.clear(); }, "warning",
+                  "You have not entered the name of the SMTP server."},
+        CheckCase{"SmtpHost", ServerKind::Smtp, [](ServerDialogValues& v) { v.host = QStringLiteral("  "); }, "warning",
+                  NoHost},
+        CheckCase{"SmtpPort", ServerKind::Smtp, [](ServerDialogValues& v) { v.port.clear(); }, "warning", NoPort},
+        CheckCase{"SmtpLogin", ServerKind::Smtp, [](ServerDialogValues& v) { v.login.clear(); }, "warning", NoLogin},
+        CheckCase{"SmtpPassword", ServerKind::Smtp, [](ServerDialogValues& v) { v.password.clear(); }, "warning",
+                  NoPassword},
+        // Several empty: the first in order is named.
+        CheckCase{"HostBeforeLogin", ServerKind::Pop3,
+                  [](ServerDialogValues& v) {
+                      v.password.clear();
+                      v.login.clear();
+                      v.host.clear();
+                  },
+                  "mistake", NoHost}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ServerDialogRules, AllFilledIsAcceptedWithoutSenderAndWithPortZero)
+{
+    for (const ServerKind kind : {ServerKind::Pop3, ServerKind::Smtp}) {
+        ServerDialogValues values = Filled();
+        values.port = QStringLiteral("0");
+        ScriptedMessages messages;
+        EXPECT_TRUE(ServerDialogRules::Accept(kind, values, messages));
+        EXPECT_TRUE(messages.calls.isEmpty());
+    }
+}
+
+TEST(ServerDialogRules, ImplicitTlsPortProposesSslTls)
+{
+    using S = TransportSecurity;
+    const std::tuple<ServerKind, const char*, S, S> cases[] = {
+        {ServerKind::Pop3, "995", S::StartTls, S::Tls},  {ServerKind::Pop3, " 995 ", S::None, S::Tls},
+        {ServerKind::Pop3, "465", S::StartTls, S::StartTls}, {ServerKind::Pop3, "110", S::None, S::None},
+        {ServerKind::Smtp, "465", S::StartTls, S::Tls},  {ServerKind::Smtp, "995", S::None, S::None},
+        {ServerKind::Smtp, "587", S::Tls, S::Tls},       {ServerKind::Smtp, "46", S::StartTls, S::StartTls},
+    };
+    for (const auto& [kind, port, current, expected] : cases)
+        EXPECT_EQ(ServerDialogRules::ProposedSecurity(kind, QString::fromLatin1(port), current), expected) << port;
+}
+
+TEST(ServerDialogRules, PortText)
+{
+    EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral(" 995 ")), 995);
+    EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral("0")), 0);
+    EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral("65535")), 65535);
+    for (const char* bad : {"", "1O", "0x19", "65536", "-25", "2 5"})
+        EXPECT_THROW((void)ServerDialogRules::PortFromText(QString::fromLatin1(bad)), ConversionError) << bad;
+}
+
+} // namespace
+} // namespace velmora::test
