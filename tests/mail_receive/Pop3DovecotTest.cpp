@@ -6,6 +6,7 @@
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/TestCertificates.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -216,12 +217,15 @@ class Pop3DovecotSecurity : public Pop3Dovecot, public ::testing::WithParamInter
 TEST_P(Pop3DovecotSecurity, LogsInOnlyOverVerifiedTls)
 {
     const SecurityCase& c = GetParam();
-    seed(mailbox());
+    const QList<Seeded> seeded = mailbox();
+    seed(seeded);
+    const auto accepted = std::count_if(seeded.begin(), seeded.end(), [](const Seeded& s) { return s.accepted; });
+    const bool succeeds = c.kind == MailErrorKind::None;
     TMailUnitList list;
-    EXPECT_EQ(receive(list, true, c.security, c.trustTestCa), c.kind == MailErrorKind::None);
+    EXPECT_EQ(receive(list, true, c.security, c.trustTestCa), succeeds);
     EXPECT_EQ(result_.kind, c.kind) << qPrintable(result_.text);
-    EXPECT_EQ(list.size(), c.kind == MailErrorKind::None ? 5u : 0u);
-    EXPECT_EQ(server_.storedMessages().size(), c.kind == MailErrorKind::None ? 3 : 8);
+    EXPECT_EQ(qsizetype(list.size()), succeeds ? accepted : 0);
+    EXPECT_EQ(server_.storedMessages().size(), succeeds ? seeded.size() - accepted : seeded.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
