@@ -1,0 +1,296 @@
+#include "profiles/ProfileSessionController.h"
+
+#include "profiles/ProfileMessages.h"
+#include "profiles/ProfileSessionState.h"
+#include "profiles/StoreWriteError.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/ProfileStore.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellController.h"
+#include "shell/ShellMode.h"
+#include "shell/ShellState.h"
+#include "shell/TextUtils.h"
+
+namespace velmora {
+
+namespace {
+
+namespace M = ProfileMessages;
+
+const QString Yes = QStringLiteral("yes");
+const QString No = QStringLiteral("no");
+
+// The structure a new profile starts with: the submitter's address and name.
+LineList DefaultFormStructure()
+{
+    RFormStructUnit email;
+    email.FieldName = QStringLiteral("email");
+    email.FieldTitle = QStringLiteral("E-mail");
+    RFormStructUnit name;
+    name.FieldName = QStringLiteral("name");
+    name.FieldTitle = QStringLiteral("Name");
+    return {EncodeRecord(email), EncodeRecord(name)};
+}
+
+template <class R>
+bool HasDefaultEntry(const LineList& lines)
+{
+    for (const QString& line : lines) {
+        if (DecodeRecord<R>(line).Default == Yes)
+            return true;
+    }
+    return false;
+}
+
+void RequireWritten(bool written, const QString& path)
+{
+    if (!written)
+        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
+}
+
+} // namespace
+
+ProfileSessionController::ProfileSessionController(ShellState& state, ProfileSessionState& session,
+                                                   CommandRegistry& commands, Ports ports)
+    : state_(state), session_(session), commands_(commands), ports_(ports)
+{
+    RegisterCommands();
+}
+
+void ProfileSessionController::RegisterCommands()
+{
+    // Completion and cancellation are run by the control bar's buttons; add them when the
+    // window's command list does not carry them yet.
+    if (!commands_.Contains(QStringLiteral("actProfileOK")))
+        commands_.Add(QStringLiteral("actProfileOK"), QStringLiteral("Complete editing"), -1, {});
+    if (!commands_.Contains(QStringLiteral("actProfileCancel")))
+        commands_.Add(QStringLiteral("actProfileCancel"), QStringLiteral("Cancel editing"), -1, {});
+    commands_.SetHandler(QStringLiteral("actProList_Add"), [this] { OpenNewProfile(); });
+    commands_.SetHandler(QStringLiteral("actProList_Edit"), [this] { OpenSelectedProfile(); });
+    commands_.SetHandler(QStringLiteral("actProfileSet01"), [this] { BackToBeginning(); });
+    commands_.SetHandler(QStringLiteral("actProfileSet02"), [this] { ShowGeneralSettings(); });
+    commands_.SetHandler(QStringLiteral("actProfileOK"), [this] { Complete(); });
+    commands_.SetHandler(QStringLiteral("actProfileCancel"), [this] { Cancel(); });
+}
+
+QString ProfileSessionController::DelOrderValue(DeletionChoice choice)
+{
+    switch (choice) {
+    case DeletionChoice::DontDelete:
+        return No;
+    case DeletionChoice::AfterReceiving:
+        return QStringLiteral("read");
+    case DeletionChoice::AfterReplies:
+        return QStringLiteral("send");
+    case DeletionChoice::None:
+        break;
+    }
+    return {};
+}
+
+DeletionChoice ProfileSessionController::ChoiceOfDelOrder(const QString& value)
+{
+    for (DeletionChoice choice :
+         {DeletionChoice::DontDelete, DeletionChoice::AfterReceiving, DeletionChoice::AfterReplies}) {
+        if (value == DelOrderValue(choice))
+            return choice;
+    }
+    return DeletionChoice::None;
+}
+
+void ProfileSessionController::ResetWorkingCopies()
+{
+    session_.ProfileSettings = SettingsList();
+    session_.FormStructure.clear();
+    session_.FieldIndex = -1;
+    session_.CurrentField = ClearRecord<RFormStructUnit>();
+    session_.IncomingList.clear();
+    session_.IncomingIndex = -1;
+    session_.CurrentIncoming = ClearRecord<RPOP3Host>();
+    session_.OutgoingList.clear();
+    session_.OutgoingIndex = -1;
+    session_.CurrentOutgoing = ClearRecord<RSMTPHost>();
+    session_.TemplateList.clear();
+    session_.TemplateIndex = -1;
+    session_.CurrentTemplate = ClearRecord<RReplyUnit>();
+}
+
+void ProfileSessionController::OpenNewProfile()
+{
+    ports_.shell.EnterGeneralSettings(GeneralSettingsEntry::AddProfile);
+    state_.CurrentProfile = ClearRecord<RProfileUnit>();
+    state_.CurrentProfile.Id = NewRecordId();
+    ResetWorkingCopies();
+    session_.FormStructure = DefaultFormStructure();
+    open_ = true;
+    commands_.Run(QStringLiteral("actCheckPOP3List"));
+    session_.IncomingIndex = -1;
+    commands_.Run(QStringLiteral("actCheckSMTPList"));
+    session_.OutgoingIndex = -1;
+    GeneralPageValues values;
+    values.primary = true;
+    values.deletion = DeletionChoice::AfterReceiving;
+    values.keepForms = true;
+    ports_.page.SetGeneralValues(values);
+    ports_.page.FocusGeneralPage();
+}
+
+void ProfileSessionController::OpenSelectedProfile()
+{
+    const int index = state_.CurrentProfileIndex;
+    if (index < 0 || index >= state_.ProfileList.size()) {
+        (void)ports_.messages.GetAnswer(M::Mistake, M::Restricted, M::EditNothingChosen);
+        return;
+    }
+    ports_.shell.EnterGeneralSettings(GeneralSettingsEntry::EditProfile);
+    state_.CurrentProfile = DecodeRecord<RProfileUnit>(state_.ProfileList.at(index));
+    ResetWorkingCopies();
+    open_ = true;
+    LoadWorkingCopies(state_.CurrentProfile.Id);
+    ports_.page.SetGeneralValues(StoredPageValues());
+    ports_.page.FocusGeneralPage();
+}
+
+void ProfileSessionController::LoadWorkingCopies(const QString& profileId)
+{
+    // An id that cannot name a folder of its own has no files to read.
+    const bool usable = IsUsableProfileId(profileId);
+    if (usable) {
+        session_.ProfileSettings = LoadProfileSettings(profileId);
+        session_.FormStructure = LoadFormStruct(profileId);
+        session_.IncomingList = LoadPop3List(profileId);
+    }
+    commands_.Run(QStringLiteral("actCheckPOP3List"));
+    if (usable)
+        session_.OutgoingList = LoadSmtpList(profileId);
+    commands_.Run(QStringLiteral("actCheckSMTPList"));
+    if (usable)
+        session_.TemplateList = LoadReplyTemplates(profileId);
+    session_.FieldIndex = -1;
+    session_.IncomingIndex = -1;
+    session_.OutgoingIndex = -1;
+    session_.TemplateIndex = -1;
+}
+
+GeneralPageValues ProfileSessionController::StoredPageValues() const
+{
+    const RProfileUnit& profile = state_.CurrentProfile;
+    GeneralPageValues values;
+    values.name = profile.Name;
+    values.comments = profile.Comments;
+    values.deletion = ChoiceOfDelOrder(session_.ProfileSettings.GetValue(SettingName::DelOrder));
+    values.keepForms = session_.ProfileSettings.GetValue(SettingName::KeepInput) == Yes;
+    values.keepReplies = session_.ProfileSettings.GetValue(SettingName::KeepOutput) == Yes;
+    state_.PrimaryProfileId = state_.AppSettings.GetValue(SettingName::ProDefault);
+    values.primary = !profile.Id.isEmpty() && state_.PrimaryProfileId == profile.Id;
+    return values;
+}
+
+void ProfileSessionController::ShowGeneralSettings()
+{
+    ports_.shell.EnterGeneralSettings(GeneralSettingsEntry::FromProfileSettings);
+    ports_.page.FocusGeneralPage();
+}
+
+void ProfileSessionController::BackToBeginning()
+{
+    const QString answer = ports_.messages.GetAnswer(M::Question, M::Confirm, M::SaveQuestion);
+    commands_.Run(answer == M::Cancel ? QStringLiteral("actProfileCancel") : QStringLiteral("actProfileOK"));
+}
+
+void ProfileSessionController::Refuse(const QString& text, const QString& pageCommand)
+{
+    (void)ports_.messages.GetAnswer(M::Mistake, M::Restricted, text);
+    commands_.Run(pageCommand);
+}
+
+bool ProfileSessionController::PassesChecks(const GeneralPageValues& values)
+{
+    if (values.name.trimmed().isEmpty()) {
+        Refuse(M::NoName, QStringLiteral("actProfileSet02"));
+        return false;
+    }
+    if (session_.FormStructure.isEmpty()) {
+        Refuse(M::NoStructure, QStringLiteral("actProfileSet03"));
+        return false;
+    }
+    if (!HasDefaultEntry<RPOP3Host>(session_.IncomingList)) {
+        Refuse(M::NoIncoming, QStringLiteral("actProfileSet05"));
+        return false;
+    }
+    if (!HasDefaultEntry<RSMTPHost>(session_.OutgoingList)) {
+        Refuse(M::NoOutgoing, QStringLiteral("actProfileSet06"));
+        return false;
+    }
+    return true;
+}
+
+void ProfileSessionController::ApplySettings(const GeneralPageValues& values)
+{
+    SettingsList& settings = session_.ProfileSettings;
+    settings.SetValue(SettingName::KeepInput, No);
+    if (values.keepForms)
+        settings.SetValue(SettingName::KeepInput, Yes);
+    settings.SetValue(SettingName::KeepOutput, No);
+    if (values.keepReplies)
+        settings.SetValue(SettingName::KeepOutput, Yes);
+    if (values.primary && !state_.CurrentProfile.Id.isEmpty()) {
+        state_.AppSettings.SetValue(SettingName::ProDefault, state_.CurrentProfile.Id);
+        state_.PrimaryProfileId = state_.CurrentProfile.Id;
+    }
+    if (values.deletion != DeletionChoice::None)
+        settings.SetValue(SettingName::DelOrder, DelOrderValue(values.deletion));
+}
+
+void ProfileSessionController::WriteProfileFiles(const QString& id)
+{
+    RequireWritten(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
+    RequireWritten(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
+    RequireWritten(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));
+    RequireWritten(SaveSmtpList(id, session_.OutgoingList), ProfileFilePath(id, StoreFileName::Smtp));
+    RequireWritten(SaveReplyTemplates(id, session_.TemplateList), ProfileFilePath(id, StoreFileName::ReplyTemplates));
+}
+
+void ProfileSessionController::StoreProfileLine(const GeneralPageValues& values)
+{
+    state_.CurrentProfile.Name = values.name.trimmed();
+    state_.CurrentProfile.Comments = values.comments.trimmed();
+    const QString line = EncodeRecord(state_.CurrentProfile);
+    if (state_.CurrentMode == ModeText::ProfileAddNew) {
+        state_.ProfileList.append(line);
+        state_.CurrentProfileIndex = static_cast<int>(state_.ProfileList.size()) - 1;
+    } else if (state_.CurrentMode == ModeText::ProfileEdit && state_.CurrentProfileIndex >= 0
+               && state_.CurrentProfileIndex < state_.ProfileList.size()) {
+        state_.ProfileList[state_.CurrentProfileIndex] = line;
+    }
+}
+
+void ProfileSessionController::Complete()
+{
+    if (!open_)
+        return;
+    const GeneralPageValues values = ports_.page.GeneralValues();
+    if (!PassesChecks(values))
+        return;
+    const QString id = state_.CurrentProfile.Id;
+    if (!EnsureProfileFolder(id))
+        throw StoreWriteError(
+            QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
+    ApplySettings(values);
+    WriteProfileFiles(id);
+    ResetWorkingCopies();
+    StoreProfileLine(values);
+    open_ = false;
+    RequireWritten(SaveProfileList(state_.ProfileList), ProgramFilePath(StoreFileName::ProfileList));
+    ports_.shell.EnterStartPage();
+}
+
+void ProfileSessionController::Cancel()
+{
+    ResetWorkingCopies();
+    open_ = false;
+    ports_.shell.EnterStartPage();
+}
+
+} // namespace velmora

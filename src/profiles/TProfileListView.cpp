@@ -1,0 +1,67 @@
+#include "profiles/TProfileListView.h"
+
+#include "profiles/ListGridStyle.h"
+#include "shell/TImageList.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace velmora {
+
+TProfileListView::TProfileListView(QTreeWidget* list, const TImageList& pictures, QObject* parent)
+    : QObject(parent), list_(list), pictures_(pictures)
+{
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setAlternatingRowColors(false);
+    list_->setStyleSheet(ListGridStyle::Sheet());
+    list_->setFocusPolicy(Qt::StrongFocus);
+    SetUpColumns();
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { emit rowClicked(SelectedProfileRow()); });
+}
+
+void TProfileListView::SetUpColumns()
+{
+    list_->setHeaderLabels({QStringLiteral("Profile name"), QStringLiteral("Profile ID")});
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, 100);
+}
+
+void TProfileListView::ShowProfileRows(const QList<ProfileListRow>& rows)
+{
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    SetUpColumns();
+    for (const ProfileListRow& row : rows) {
+        auto* item = new QTreeWidgetItem(list_, {row.name, row.id});
+        item->setIcon(0, pictures_.Icon(row.picture));
+    }
+}
+
+void TProfileListView::SelectProfileRow(int row)
+{
+    const QSignalBlocker quiet(list_);
+    QTreeWidgetItem* item = row >= 0 ? list_->topLevelItem(row) : nullptr;
+    list_->clearSelection();
+    list_->setCurrentItem(item);
+    if (item)
+        item->setSelected(true);
+}
+
+int TProfileListView::SelectedProfileRow() const
+{
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
+}
+
+void TProfileListView::FocusProfileList()
+{
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace velmora
