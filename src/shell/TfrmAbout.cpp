@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@ TfrmAbout::TfrmAbout(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt:
     setStyleSheet(QStringLiteral("#frmAbout{background:#E4EDFA;border:1px solid #316AC5;}"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 10);
+    layout->setSpacing(0);
     layout->addWidget(BuildTitle());
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgAbout"));
@@ -29,7 +29,9 @@ TfrmAbout::TfrmAbout(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt:
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    layout->addSpacing(8);
     layout->addWidget(version);
+    layout->addSpacing(6);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btOK"));
     ok->setDefault(true);
@@ -51,8 +53,10 @@ QWidget* TfrmAbout::BuildTitle()
     row->addWidget(title, 1);
     auto* close = new QToolButton(band);
     close->setObjectName(QStringLiteral("imgClose"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setText(QStringLiteral("\u2715"));
     close->setAutoRaise(true);
+    close->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;border:none;padding:0 4px;}"
+                                        "QToolButton:hover,QToolButton:focus{background:#EB1D05;}"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

@@ -96,6 +96,7 @@ private:
     // TfrmMainActions.cpp: one QAction per command, kept in step with the registry.
     void CreateActions();
     void MirrorCommand(const QString& name);
+    QAction* CommandAction(const QString& name);
     QAction* AddMenuItem(QMenu* menu, const QString& caption, const QString& command);
     // TfrmMainMenus.cpp: the menu bar.
     void CreateMenus();

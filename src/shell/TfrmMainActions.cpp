@@ -11,22 +11,29 @@ namespace velmora {
 
 void TfrmMain::CreateActions()
 {
-    for (const QString& name : commands_.Names()) {
-        auto* action = new QAction(this);
-        action->setObjectName(name);
-        actions_.insert(name, action);
-        connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
+    for (const QString& name : commands_.Names())
         MirrorCommand(name);
-    }
+    // Commands added later (by the parts that plug into the window) get their action then.
     connect(&commands_, &CommandRegistry::commandChanged, this, &TfrmMain::MirrorCommand);
+}
+
+QAction* TfrmMain::CommandAction(const QString& name)
+{
+    if (QAction* existing = actions_.value(name))
+        return existing;
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    actions_.insert(name, action);
+    connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
+    return action;
 }
 
 void TfrmMain::MirrorCommand(const QString& name)
 {
     const CommandInfo* info = commands_.Find(name);
-    QAction* action = actions_.value(name);
-    if (!info || !action)
+    if (!info)
         return;
+    QAction* action = CommandAction(name);
     action->setText(info->caption);
     action->setToolTip(info->hint.isEmpty() ? TLink::CaptionText(info->caption) : info->hint);
     action->setStatusTip(info->hint);

@@ -226,6 +226,20 @@ TEST_F(MainWindowTest, EveryCommandHasANamedActionWithItsCaption)
         EXPECT_EQ(window->FindCommandAction(QString::fromLatin1(name))->text(), QString::fromLatin1(caption));
 }
 
+TEST_F(MainWindowTest, CommandAddedLaterGetsANamedActionThatRunsIt)
+{
+    int runs = 0;
+    window->Commands().Add(QStringLiteral("actLaterPart"), QStringLiteral("Later part"), 3, [&runs] { ++runs; });
+    QAction* action = window->findChild<QAction*>(QStringLiteral("actLaterPart"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Later part");
+    action->trigger();
+    EXPECT_EQ(runs, 1);
+    window->Commands().DisableLinks({QStringLiteral("actLaterPart")});
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(TImageList::ActionImageIndex(action), 503);
+}
+
 TEST_F(MainWindowTest, ControlMenuItemEntersTheProfileListManager)
 {
     window->show();
