@@ -93,10 +93,11 @@ TEST_F(ProfilePagesWidgetTest, ControlBarButtonsRunCompleteAndCancel)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.RunCommand(QStringLiteral("actProList_Add"));
     ASSERT_TRUE(window.CompleteButton()->isVisible());
+    ASSERT_NE(window.focusWidget(), nullptr);
+    EXPECT_EQ(window.focusWidget()->objectName(), "txtProGeneral_Name");
     QTest::mouseClick(window.CompleteButton(), Qt::LeftButton);
     QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
     EXPECT_EQ(runs, (QStringList{"actProfileOK", "actProfileCancel"}));
-    EXPECT_EQ(window.focusWidget()->objectName(), "txtProGeneral_Name");
 }
 
 TEST_F(ProfilePagesWidgetTest, GeneralPageShowsItsExactCaptions)
