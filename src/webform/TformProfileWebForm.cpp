@@ -189,8 +189,9 @@ void TformProfileWebForm::ChooseTemplate()
 
 void TformProfileWebForm::Confirm()
 {
-    if (!WebFormDialogRules::Accept(Values(), messages_)) {
-        const bool noRecipient = WebFormDialogRules::Refusal(Values()) == WebFormTexts::NoRecipient;
+    const WebFormDialogValues values = Values();
+    if (!WebFormDialogRules::Accept(values, messages_)) {
+        const bool noRecipient = WebFormDialogRules::Refusal(values) == WebFormTexts::NoRecipient;
         (noRecipient ? static_cast<QWidget*>(recipient_) : chooseTemplate_)->setFocus(Qt::OtherFocusReason);
         return;
     }
