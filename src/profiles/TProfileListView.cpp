@@ -1,6 +1,7 @@
 #include "profiles/TProfileListView.h"
 
 #include "profiles/ListGridStyle.h"
+#include "shell/ShellPicture.h"
 #include "shell/TImageList.h"
 
 #include <QHeaderView>
@@ -40,6 +41,12 @@ void TProfileListView::ShowProfileRows(const QList<ProfileListRow>& rows)
     for (const ProfileListRow& row : rows) {
         auto* item = new QTreeWidgetItem(list_, {row.name, row.id});
         item->setIcon(0, pictures_.Icon(row.picture));
+        if (row.picture == ShellPicture::PrimaryProfile) {
+            // The primary profile stands out even where the theme's two pictures look alike.
+            QFont font = list_->font();
+            font.setBold(true);
+            item->setFont(0, font);
+        }
     }
 }
 

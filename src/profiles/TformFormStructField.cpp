@@ -23,6 +23,8 @@ QLineEdit* AddBox(QVBoxLayout* layout, const QString& caption, const QString& ob
     box->setObjectName(objectName);
     box->setAccessibleName(caption.chopped(2).trimmed());
     box->setMinimumWidth(320);
+    // A name that cannot be changed looks it.
+    box->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #505050; }"));
     auto* label = new QLabel(caption);
     label->setBuddy(box);
     layout->addWidget(label);
