@@ -177,13 +177,6 @@ void ServerSettingsController<R>::OnListClicked(int selectedRow)
 }
 
 template <ServerRecord R>
-void ServerSettingsController<R>::OnListDoubleClicked(int selectedRow)
-{
-    OnListClicked(selectedRow);
-    commands_.Run(Commands()[EditCommand]);
-}
-
-template <ServerRecord R>
 void ServerSettingsController<R>::AddServer()
 {
     const ServerSettingsTexts& texts = T::For(Side<R>::Kind);

@@ -44,10 +44,9 @@ public:
 
     // actProfileSet05 / 06: shows the page and rebuilds the list.
     void ShowPage();
-    // A click on the list (or a keyboard move): the selected row, -1 for none.
+    // A click on the list (or a keyboard move): the selected row, -1 for none. A double click is
+    // this followed by the edit command, run by the window so its errors are shown.
     void OnListClicked(int selectedRow);
-    // A double click: the selected row, then "Edit".
-    void OnListDoubleClicked(int selectedRow);
     void AddServer();
     void EditServer();
     void DeleteServer();

@@ -284,14 +284,18 @@ TEST_F(ServerSettingsFixture, AgentRowMayBeTheOnlyDefault)
     EXPECT_TRUE(messages.calls.isEmpty());
 }
 
-TEST_F(ServerSettingsFixture, DoubleClickEditsTheClickedRow)
+TEST_F(ServerSettingsFixture, ClickedRowIsTheOneEdited)
 {
     session.OutgoingList = {SmtpLine(QStringLiteral("s1"), QStringLiteral("One")),
                             SmtpLine(QStringLiteral("s2"), QStringLiteral("Two"))};
-    outgoing.OnListDoubleClicked(1);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actProfileSet06")));
+    outgoing.OnListClicked(1);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actProSMTPSet02")));
     ASSERT_EQ(outgoingDialog.shown.size(), 1);
     EXPECT_EQ(outgoingDialog.shown[0].name, QStringLiteral("Two"));
-    EXPECT_EQ(session.OutgoingIndex, 1);
+    outgoing.OnListClicked(-1);
+    EXPECT_EQ(session.OutgoingIndex, -1);
+    EXPECT_FALSE(commands.Run(QStringLiteral("actProSMTPSet02"))); // disabled until a row is chosen
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "mail/TServerListPage.h"
+
+#include "mail/ServerSettingsTexts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace velmora {
+
+TServerListPage::TServerListPage(QTreeWidget* list, const QString& labelName, QObject* parent)
+    : QObject(parent), list_(list), label_(new QLabel(list->parentWidget()))
+{
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::StrongFocus);
+    list_->setAlternatingRowColors(false);
+    label_->setObjectName(labelName);
+    label_->setWordWrap(true);
+    label_->setContentsMargins(2, 4, 2, 2);
+    if (QWidget* page = list_->parentWidget(); page && page->layout())
+        page->layout()->addWidget(label_);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { emit rowClicked(SelectedRow()); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { emit rowDoubleClicked(list_->indexOfTopLevelItem(item)); });
+}
+
+void TServerListPage::SetUpColumns(const QString& listColumn)
+{
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({listColumn, ServerSettingsText::DefaultColumn});
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, DefaultColumnWidth);
+}
+
+void TServerListPage::ShowServerRows(const QString& listColumn, const QList<ServerListRow>& rows)
+{
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    SetUpColumns(listColumn);
+    QStyle* style = list_->style();
+    for (const ServerListRow& row : rows) {
+        auto* item = new QTreeWidgetItem(list_, {row.caption, QString()});
+        item->setIcon(0, style->standardIcon(row.agent ? QStyle::SP_ComputerIcon : QStyle::SP_DriveNetIcon));
+        if (row.isDefault) {
+            item->setText(1, QStringLiteral("Yes"));
+            item->setIcon(1, style->standardIcon(QStyle::SP_DialogApplyButton));
+        }
+    }
+}
+
+void TServerListPage::SelectServerRow(int row)
+{
+    const QSignalBlocker quiet(list_);
+    QTreeWidgetItem* item = row >= 0 ? list_->topLevelItem(row) : nullptr;
+    list_->clearSelection();
+    list_->setCurrentItem(item);
+    if (item)
+        item->setSelected(true);
+}
+
+int TServerListPage::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
+}
+
+void TServerListPage::SetPrimaryAgentText(const QString& text)
+{
+    label_->setText(text);
+}
+
+void TServerListPage::FocusServerList()
+{
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace velmora

@@ -1,0 +1,252 @@
+#include "mail/TServerSettingsDialog.h"
+
+#include "mail/ServerDialogRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+bool IsPop3(ServerKind kind)
+{
+    return kind == ServerKind::Pop3;
+}
+
+// The accessible name of a control captioned "Port :" is "Port".
+QString NameFromCaption(QString caption)
+{
+    caption = caption.trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+} // namespace
+
+TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindow, MessageBoxPort& messages)
+    : QDialog(mainWindow),
+      kind_(kind),
+      prefix_(IsPop3(kind) ? QStringLiteral("txtPOP3Server_") : QStringLiteral("txtSMTPServer_")),
+      messages_(messages)
+{
+    setObjectName(IsPop3(kind) ? QStringLiteral("TformFormIncomSet") : QStringLiteral("TformFormOutgoingSet"));
+    setWindowTitle(IsPop3(kind) ? QStringLiteral("POP3 SETTINGS") : QStringLiteral("SMTP SETTINGS"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->setSpacing(8);
+    layout->addWidget(BuildTitleStrip());
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 4, 14, 0);
+    body->setSpacing(8);
+    auto* nameForm = new QFormLayout;
+    nameForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    name_ = AddBox(nameForm, QStringLiteral("Server name (as it appears in the list)  :"), QStringLiteral("Name"));
+    body->addLayout(nameForm);
+    body->addWidget(BuildServerGroup());
+    default_ = new QCheckBox(QStringLiteral("set this server as default"), this);
+    default_->setObjectName(IsPop3(kind) ? QStringLiteral("cbPOP3Server_Active") : QStringLiteral("cbSMTPServer_Active"));
+    default_->setAccessibleName(default_->text());
+    body->addWidget(default_);
+    layout->addLayout(body);
+    layout->addWidget(BuildButtons());
+    result_ = new QLabel(QStringLiteral("cancel"), this);
+    result_->setObjectName(QStringLiteral("lblResult"));
+    result_->hide();
+    SetUpTabOrder();
+    setMinimumWidth(440);
+}
+
+QWidget* TServerSettingsDialog::BuildTitleStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("panTopTitle"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#panTopTitle{background:#316AC5;} QLabel{color:white;font-weight:bold;}"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 6, 6, 6);
+    title_ = new QLabel(windowTitle(), strip);
+    title_->setObjectName(QStringLiteral("lblTopTitle"));
+    row->addWidget(title_, 1);
+    close_ = new QToolButton(strip);
+    close_->setObjectName(QStringLiteral("imgCloseForm"));
+    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close_->setAutoRaise(true);
+    close_->setAccessibleName(QStringLiteral("Close"));
+    close_->setToolTip(QStringLiteral("Close"));
+    close_->setFocusPolicy(Qt::NoFocus); // Escape closes the same way
+    connect(close_, &QToolButton::clicked, this, &TServerSettingsDialog::reject);
+    row->addWidget(close_);
+    return strip;
+}
+
+QLineEdit* TServerSettingsDialog::AddBox(QFormLayout* form, const QString& caption, const QString& field)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(prefix_ + field);
+    box->setAccessibleName(NameFromCaption(caption));
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(box);
+    form->addRow(label, box);
+    return box;
+}
+
+QWidget* TServerSettingsDialog::BuildServerGroup()
+{
+    const QString protocol = IsPop3(kind_) ? QStringLiteral("POP3") : QStringLiteral("SMTP");
+    auto* group = new QGroupBox(protocol + QStringLiteral(" server settings"), this);
+    auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    host_ = AddBox(form, protocol + QStringLiteral(" server host :"), QStringLiteral("Host"));
+    port_ = AddBox(form, QStringLiteral("Port :"), QStringLiteral("Port"));
+    port_->setMaximumWidth(90);
+    security_ = new QComboBox(group);
+    security_->setObjectName(IsPop3(kind_) ? QStringLiteral("cmbPOP3Server_Security") : QStringLiteral("cmbSMTPServer_Security"));
+    security_->addItem(QStringLiteral("None"), QVariant::fromValue(int(TransportSecurity::None)));
+    security_->addItem(QStringLiteral("STARTTLS"), QVariant::fromValue(int(TransportSecurity::StartTls)));
+    security_->addItem(QStringLiteral("SSL/TLS"), QVariant::fromValue(int(TransportSecurity::Tls)));
+    security_->setAccessibleName(QStringLiteral("Security"));
+    auto* securityLabel = new QLabel(QStringLiteral("Security :"), group);
+    securityLabel->setBuddy(security_);
+    form->addRow(securityLabel, security_);
+    connect(port_, &QLineEdit::textEdited, this, &TServerSettingsDialog::OnPortEdited);
+    login_ = AddBox(form, QStringLiteral("Login :"), QStringLiteral("Login"));
+    password_ = AddBox(form, QStringLiteral("Password :"), QStringLiteral("Password"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    if (!IsPop3(kind_)) {
+        form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+        auto* senderForm = new QFormLayout;
+        senderForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        sender_ = AddBox(senderForm, QStringLiteral("Sender's e-mail that is allowed by the SMTP server (optional):"),
+                         QStringLiteral("SendEmail"));
+        form->addRow(senderForm);
+    }
+    return group;
+}
+
+QWidget* TServerSettingsDialog::BuildButtons()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 4, 14, 0);
+    row->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancel_->setObjectName(QStringLiteral("btControl_Cancel"));
+    ok_ = new QPushButton(QStringLiteral("OK"), bar);
+    ok_->setObjectName(QStringLiteral("btControl_OK"));
+    ok_->setDefault(true);
+    row->addWidget(cancel_);
+    row->addWidget(ok_);
+    connect(cancel_, &QPushButton::clicked, this, &TServerSettingsDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, &TServerSettingsDialog::Confirm);
+    return bar;
+}
+
+void TServerSettingsDialog::SetUpTabOrder()
+{
+    QList<QWidget*> order{name_, host_, port_, security_, login_, password_};
+    if (sender_)
+        order.append(sender_);
+    order.append({default_, cancel_, ok_});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TServerSettingsDialog::SetSecurity(TransportSecurity security)
+{
+    security_->setCurrentIndex(security_->findData(QVariant::fromValue(int(security))));
+}
+
+void TServerSettingsDialog::OnPortEdited(const QString& text)
+{
+    SetSecurity(ServerDialogRules::ProposedSecurity(kind_, text, Values().security));
+}
+
+void TServerSettingsDialog::Prepare(const ServerDialogValues& values)
+{
+    title_->setText(values.title);
+    name_->setText(values.name);
+    host_->setText(values.host);
+    port_->setText(values.port);
+    login_->setText(values.login);
+    password_->setText(values.password);
+    if (sender_)
+        sender_->setText(values.senderEmail);
+    default_->setChecked(values.isDefault);
+    SetSecurity(values.security);
+    result_->setText(QStringLiteral("cancel"));
+    name_->setFocus(Qt::OtherFocusReason);
+    name_->selectAll();
+}
+
+ServerDialogValues TServerSettingsDialog::Values() const
+{
+    ServerDialogValues values;
+    values.title = title_->text();
+    values.name = name_->text();
+    values.host = host_->text();
+    values.port = port_->text();
+    values.login = login_->text();
+    values.password = password_->text();
+    values.senderEmail = sender_ ? sender_->text() : QString();
+    values.isDefault = default_->isChecked();
+    values.security = static_cast<TransportSecurity>(security_->currentData().toInt());
+    return values;
+}
+
+std::optional<ServerDialogValues> TServerSettingsDialog::RunServerDialog(const ServerDialogValues& values)
+{
+    Prepare(values);
+    exec();
+    std::optional<ServerDialogValues> outcome;
+    if (Result() == QLatin1String("ok"))
+        outcome = Values();
+    // The password does not stay in the dialog between uses.
+    password_->clear();
+    return outcome;
+}
+
+QString TServerSettingsDialog::Result() const
+{
+    return result_->text();
+}
+
+void TServerSettingsDialog::Confirm()
+{
+    const ServerDialogValues values = Values();
+    if (!ServerDialogRules::Accept(kind_, values, messages_)) {
+        for (QLineEdit* box : {name_, host_, port_, login_, password_}) {
+            if (box->text().trimmed().isEmpty()) {
+                box->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+        return;
+    }
+    Finish(QStringLiteral("ok"));
+}
+
+void TServerSettingsDialog::reject()
+{
+    Finish(QStringLiteral("cancel"));
+}
+
+void TServerSettingsDialog::Finish(const QString& result)
+{
+    result_->setText(result);
+    done(result == QLatin1String("ok") ? QDialog::Accepted : QDialog::Rejected);
+}
+
+} // namespace velmora

@@ -1,0 +1,248 @@
+// The POP3 and SMTP server dialogs as the user meets them: captions, initial focus, masked
+// password, tab order, the security choice with its port proposal, and OK / Cancel.
+#include "mail/TformFormIncomSet.h"
+#include "mail/TformFormOutgoingSet.h"
+#include "shell/ShellTestDoubles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+struct DialogCase {
+    const char* label;
+    ServerKind kind;
+    const char* prefix;      // of the text fields' names
+    const char* addTitle;
+    const char* group;
+    QStringList captions;    // every label, in order
+    const char* tlsPort;
+    const char* otherPort;   // the other kind's implicit-TLS port: no proposal
+};
+
+class ServerDialogTest : public ::testing::TestWithParam<DialogCase> {
+protected:
+    ServerDialogTest()
+    {
+        if (GetParam().kind == ServerKind::Pop3)
+            dialog = std::make_unique<TformFormIncomSet>(nullptr, messages);
+        else
+            dialog = std::make_unique<TformFormOutgoingSet>(nullptr, messages);
+    }
+    [[nodiscard]] QLineEdit* Box(const char* field) const
+    {
+        return dialog->findChild<QLineEdit*>(QString::fromLatin1(GetParam().prefix) + QString::fromLatin1(field));
+    }
+    // Values of a new server as the commands offer them.
+    [[nodiscard]] ServerDialogValues NewServer() const
+    {
+        ServerDialogValues v;
+        v.title = QString::fromLatin1(GetParam().addTitle);
+        v.port = GetParam().kind == ServerKind::Pop3 ? QStringLiteral("110") : QStringLiteral("25");
+        return v;
+    }
+    void Open(const ServerDialogValues& values)
+    {
+        dialog->Prepare(values);
+        dialog->show();
+    }
+
+    ScriptedMessages messages;
+    std::unique_ptr<TServerSettingsDialog> dialog;
+};
+
+TEST_P(ServerDialogTest, CaptionsTitleAndNames)
+{
+    Open(NewServer());
+    QStringList captions;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy())
+            captions.append(label->text());
+    }
+    EXPECT_EQ(captions, GetParam().captions);
+    EXPECT_EQ(dialog->TitleLabel()->text(), QString::fromLatin1(GetParam().addTitle));
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("panTopTitle"))->isVisible(), true);
+    EXPECT_EQ(dialog->findChild<QGroupBox*>()->title(), QString::fromLatin1(GetParam().group));
+    EXPECT_EQ(dialog->DefaultBox()->text(), QStringLiteral("set this server as default"));
+    EXPECT_EQ(dialog->OkButton()->objectName(), QStringLiteral("btControl_OK"));
+    EXPECT_EQ(dialog->OkButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->CloseButton()->objectName(), QStringLiteral("imgCloseForm"));
+    for (const char* field : {"Name", "Host", "Port", "Login", "Password"})
+        ASSERT_NE(Box(field), nullptr) << field;
+    EXPECT_EQ(Box("SendEmail") != nullptr, GetParam().kind == ServerKind::Smtp);
+    // Accessible names follow the visible captions.
+    EXPECT_EQ(Box("Port")->accessibleName(), QStringLiteral("Port"));
+    EXPECT_EQ(Box("Name")->accessibleName(), QStringLiteral("Server name (as it appears in the list)"));
+}
+
+TEST_P(ServerDialogTest, OpensWithFocusInNameAndPasswordMasked)
+{
+    ServerDialogValues values = NewServer();
+    values.name = QStringLiteral("Office");
+    values.password = QStringLiteral("secret");
+    Open(values);
+    EXPECT_EQ(dialog->focusWidget(), Box("Name"));
+    EXPECT_EQ(Box("Password")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Box("Password")->displayText(), QStringLiteral("******"));
+    EXPECT_EQ(Box("Port")->text(), NewServer().port);
+}
+
+TEST_P(ServerDialogTest, TabOrderFollowsTheFields)
+{
+    Open(NewServer());
+    QStringList order;
+    QWidget* w = Box("Name");
+    for (int i = 0; i < 12 && (order.isEmpty() || w != Box("Name")); ++i, w = w->nextInFocusChain()) {
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(dialog.get()))
+            w = w->nextInFocusChain();
+        if (w == Box("Name") && !order.isEmpty())
+            break;
+        order.append(w->objectName());
+    }
+    const QString p = QString::fromLatin1(GetParam().prefix);
+    const QString cb = GetParam().kind == ServerKind::Pop3 ? QStringLiteral("POP3") : QStringLiteral("SMTP");
+    QStringList expected{p + "Name", p + "Host", p + "Port", "cmb" + cb + "Server_Security", p + "Login", p + "Password"};
+    if (GetParam().kind == ServerKind::Smtp)
+        expected.append(p + "SendEmail");
+    expected.append({"cb" + cb + "Server_Active", "btControl_Cancel", "btControl_OK"});
+    EXPECT_EQ(order, expected);
+}
+
+TEST_P(ServerDialogTest, SecurityChoiceAndPortProposal)
+{
+    Open(NewServer());
+    QComboBox* security = dialog->SecurityBox();
+    QStringList items;
+    for (int i = 0; i < security->count(); ++i)
+        items.append(security->itemText(i));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")}));
+    EXPECT_EQ(security->currentText(), QStringLiteral("STARTTLS"));
+
+    QLineEdit* port = Box("Port");
+    port->selectAll();
+    QTest::keyClicks(port, QString::fromLatin1(GetParam().otherPort));
+    EXPECT_EQ(security->currentText(), QStringLiteral("STARTTLS"));
+    port->selectAll();
+    QTest::keyClicks(port, QString::fromLatin1(GetParam().tlsPort));
+    EXPECT_EQ(security->currentText(), QStringLiteral("SSL/TLS"));
+    EXPECT_EQ(dialog->Values().security, TransportSecurity::Tls);
+
+    // A stored choice is shown as stored, whatever the port.
+    ServerDialogValues stored = NewServer();
+    stored.port = QString::fromLatin1(GetParam().tlsPort);
+    stored.security = TransportSecurity::None;
+    Open(stored);
+    EXPECT_EQ(security->currentText(), QStringLiteral("None"));
+}
+
+TEST_P(ServerDialogTest, OkRefusesEmptyFieldAndStaysOpen)
+{
+    Open(NewServer());
+    QTest::keyClicks(Box("Name"), QStringLiteral("Office"));
+    dialog->OkButton()->click();
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("You have not entered the server host."));
+    EXPECT_EQ(messages.calls[0].kind, GetParam().kind == ServerKind::Pop3 ? QStringLiteral("mistake") : QStringLiteral("warning"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Result(), QStringLiteral("cancel"));
+    EXPECT_EQ(dialog->focusWidget(), Box("Host"));
+}
+
+TEST_P(ServerDialogTest, OkWithAllFilledGivesTheValues)
+{
+    Open(NewServer());
+    QTest::keyClicks(Box("Name"), QStringLiteral("Office"));
+    QTest::keyClicks(Box("Host"), QStringLiteral("mail.example.org"));
+    QTest::keyClicks(Box("Login"), QStringLiteral("me"));
+    QTest::keyClicks(Box("Password"), QStringLiteral("pw"));
+    dialog->DefaultBox()->click();
+    dialog->OkButton()->click();
+    EXPECT_TRUE(messages.calls.isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->Result(), QStringLiteral("ok"));
+    const ServerDialogValues v = dialog->Values();
+    EXPECT_EQ(v.name, QStringLiteral("Office"));
+    EXPECT_EQ(v.password, QStringLiteral("pw"));
+    EXPECT_TRUE(v.isDefault);
+    EXPECT_EQ(v.security, TransportSecurity::StartTls);
+}
+
+TEST_P(ServerDialogTest, CancelCloseAndEscapeGiveCancel)
+{
+    const std::function<void()> ways[] = {
+        [this] { dialog->CancelButton()->click(); },
+        [this] { dialog->CloseButton()->click(); },
+        [this] { QTest::keyClick(dialog.get(), Qt::Key_Escape); },
+    };
+    for (const auto& close : ways) {
+        ServerDialogValues filled = NewServer();
+        filled.name = filled.host = filled.login = filled.password = QStringLiteral("x");
+        Open(filled);
+        close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->Result(), QStringLiteral("cancel"));
+    }
+    EXPECT_TRUE(messages.calls.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ServerDialogTest,
+    ::testing::Values(
+        DialogCase{"Pop3", ServerKind::Pop3, "txtPOP3Server_", "ADD NEW POP3 SERVER", "POP3 server settings",
+                   {"Server name (as it appears in the list)  :", "POP3 server host :", "Port :", "Security :", "Login :",
+                    "Password :"},
+                   "995", "465"},
+        DialogCase{"Smtp", ServerKind::Smtp, "txtSMTPServer_", "ADD NEW SMTP SERVER", "SMTP server settings",
+                   {"Server name (as it appears in the list)  :", "SMTP server host :", "Port :", "Security :", "Login :",
+                    "Password :", "Sender's e-mail that is allowed by the SMTP server (optional):"},
+                   "465", "995"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(ServerDialogRun, RunGivesEditedValuesOnOkAndNothingOnCancel)
+{
+    ScriptedMessages messages;
+    TformFormOutgoingSet dialog(nullptr, messages);
+    ServerDialogValues start;
+    start.title = QStringLiteral("EDIT SMTP SERVER");
+    start.name = QStringLiteral("Relay");
+    start.host = QStringLiteral("smtp.example.org");
+    start.port = QStringLiteral("587");
+    start.login = QStringLiteral("me");
+    start.password = QStringLiteral("old");
+    start.senderEmail = QStringLiteral("forms@example.org");
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.PasswordBox()->setText(QStringLiteral("new"));
+        dialog.OkButton()->click();
+    });
+    const std::optional<ServerDialogValues> ok = dialog.RunServerDialog(start);
+    ASSERT_TRUE(ok.has_value());
+    ServerDialogValues expected = start;
+    expected.password = QStringLiteral("new");
+    expected.security = TransportSecurity::StartTls;
+    EXPECT_EQ(*ok, expected);
+    // The password does not stay behind in the closed dialog.
+    EXPECT_TRUE(dialog.PasswordBox()->text().isEmpty());
+
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton()->click(); });
+    EXPECT_FALSE(dialog.RunServerDialog(start).has_value());
+}
+
+} // namespace
+} // namespace velmora::test
