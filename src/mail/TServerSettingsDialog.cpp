@@ -117,6 +117,8 @@ QWidget* TServerSettingsDialog::BuildServerGroup()
     security_->addItem(QStringLiteral("STARTTLS"), QVariant::fromValue(int(TransportSecurity::StartTls)));
     security_->addItem(QStringLiteral("SSL/TLS"), QVariant::fromValue(int(TransportSecurity::Tls)));
     security_->setAccessibleName(QStringLiteral("Security"));
+    security_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    security_->setMinimumWidth(140);
     auto* securityLabel = new QLabel(QStringLiteral("Security :"), group);
     securityLabel->setBuddy(security_);
     form->addRow(securityLabel, security_);
