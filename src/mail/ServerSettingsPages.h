@@ -2,8 +2,8 @@
 // The incoming (pgWorkArea05) and outgoing (pgWorkArea06) settings pages put into the main
 // window: their list views and labels, the POP3 and SMTP dialogs and the two controllers.
 //
-// Whoever builds the main window keeps the result for as long as the window lives; the session
-// state and the mail agent platform must outlive it.
+// Whoever builds the main window keeps the result for as long as the window lives; the window,
+// the session state and the mail agent platform must outlive it.
 
 #include "mail/ServerSettingsController.h"
 #include "mail/TServerListPage.h"
