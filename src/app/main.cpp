@@ -1,4 +1,7 @@
 // Velmora: one copy per user, a splash while the main window gets ready, then the main window.
+#include "mail/LinuxMailAgentPlatform.h"
+#include "mail/ServerSettingsPages.h"
+#include "profiles/ProfileSessionState.h"
 #include "shell/InstanceGuard.h"
 #include "shell/ProfileStore.h"
 #include "shell/TfrmMain.h"
@@ -20,7 +23,12 @@ int main(int argc, char** argv)
 
     QPointer<velmora::TfrmSplash> splash = new velmora::TfrmSplash;
     splash->ShowCentred();
+    // The working copies of a profile editing session, shared by the settings pages, and the mail
+    // agents of this computer: both outlive the window and its pages.
+    velmora::ProfileSessionState session;
+    velmora::LinuxMailAgentPlatform mailAgents;
     velmora::TfrmMain window;
+    const auto serverPages = velmora::InstallServerPages(window, session, mailAgents);
     // The splash stays in view for its time while the event loop keeps running; then the main
     // window is shown and the session starts.
     QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {
