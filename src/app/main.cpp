@@ -6,6 +6,7 @@
 #include "shell/ProfileStore.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
+#include "webform/WebFormCreation.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     velmora::LinuxMailAgentPlatform mailAgents;
     velmora::TfrmMain window;
     const auto serverPages = velmora::InstallServerPages(window, session, mailAgents);
+    const auto webFormPage = velmora::InstallWebFormPage(window, session);
     // The splash stays in view for its time while the event loop keeps running; then the main
     // window is shown and the session starts.
     QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {
