@@ -1,6 +1,7 @@
 // Velmora: one copy per user, a splash while the main window gets ready, then the main window.
 #include "mail/LinuxMailAgentPlatform.h"
 #include "mail/ServerSettingsPages.h"
+#include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/InstanceGuard.h"
 #include "shell/ProfileStore.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     velmora::ProfileSessionState session;
     velmora::LinuxMailAgentPlatform mailAgents;
     velmora::TfrmMain window;
+    const auto profilePages = velmora::InstallProfilePages(window, session);
     const auto serverPages = velmora::InstallServerPages(window, session, mailAgents);
     const auto webFormPage = velmora::InstallWebFormPage(window, session);
     // The splash stays in view for its time while the event loop keeps running; then the main
