@@ -13,8 +13,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
+    // The web form preview's browser engine refuses to start its sandbox for the root user and
+    // would take the program down; for root only, it runs without it (it shows local files).
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 

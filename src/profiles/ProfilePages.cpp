@@ -11,6 +11,7 @@
 
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -62,10 +63,16 @@ void ProfilePages::BuildViews(TfrmMain& window)
     listView_ = new TProfileListView(profiles, window.Pictures(), profiles);
     QTreeWidget* fields = PageList(window, 2, QStringLiteral("lvProFormStruct_List"), QStringLiteral("Form fields"));
     structureView_ = new TFormStructureView(fields, window.Pictures(), fields);
+    // The settings scroll rather than squeeze when the window is at its smallest.
     QWidget* page = window.Page(1);
-    generalPage_ = new TProfileGeneralPage(page);
+    auto* scroller = new QScrollArea(page);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    generalPage_ = new TProfileGeneralPage(scroller);
+    scroller->setWidget(generalPage_);
     if (page->layout())
-        page->layout()->addWidget(generalPage_);
+        page->layout()->addWidget(scroller);
     fieldDialog_ = new TformFormStructField(&window, window.Messages());
 }
 

@@ -18,6 +18,7 @@ QLabel* AddCaption(QVBoxLayout* layout, const QString& text, QWidget* buddy)
     auto* label = new QLabel(text);
     label->setBuddy(buddy);
     label->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    label->setWordWrap(true);
     buddy->setAccessibleName(text.chopped(text.endsWith(QLatin1String(" :")) ? 2 : 0).trimmed());
     layout->addWidget(label);
     return label;
