@@ -1,17 +1,15 @@
 #include "mail/TServerSettingsDialog.h"
 
 #include "mail/ServerDialogRules.h"
+#include "shell/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -70,25 +68,11 @@ TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindo
 
 QWidget* TServerSettingsDialog::BuildTitleStrip()
 {
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("panTopTitle"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#panTopTitle{background:#316AC5;} QLabel{color:white;font-weight:bold;}"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(12, 6, 6, 6);
-    title_ = new QLabel(windowTitle(), strip);
+    const DialogTitleStrip strip = MakeDialogTitleStrip(*this, QStringLiteral("panTopTitle"), QMargins(12, 6, 6, 6));
+    title_ = strip.caption;
     title_->setObjectName(QStringLiteral("lblTopTitle"));
-    row->addWidget(title_, 1);
-    close_ = new QToolButton(strip);
-    close_->setObjectName(QStringLiteral("imgCloseForm"));
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close_->setAutoRaise(true);
-    close_->setAccessibleName(QStringLiteral("Close"));
-    close_->setToolTip(QStringLiteral("Close"));
-    close_->setFocusPolicy(Qt::NoFocus); // Escape closes the same way
-    connect(close_, &QToolButton::clicked, this, &TServerSettingsDialog::reject);
-    row->addWidget(close_);
-    return strip;
+    close_ = strip.close;
+    return strip.strip;
 }
 
 QLineEdit* TServerSettingsDialog::AddBox(QFormLayout* form, const QString& caption, const QString& field)
@@ -140,20 +124,11 @@ QWidget* TServerSettingsDialog::BuildServerGroup()
 
 QWidget* TServerSettingsDialog::BuildButtons()
 {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 4, 14, 0);
-    row->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel_->setObjectName(QStringLiteral("btControl_Cancel"));
-    ok_ = new QPushButton(QStringLiteral("OK"), bar);
-    ok_->setObjectName(QStringLiteral("btControl_OK"));
-    ok_->setDefault(true);
-    row->addWidget(cancel_);
-    row->addWidget(ok_);
-    connect(cancel_, &QPushButton::clicked, this, &TServerSettingsDialog::reject);
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(14, 4, 14, 0));
+    cancel_ = bar.cancel;
+    ok_ = bar.ok;
     connect(ok_, &QPushButton::clicked, this, &TServerSettingsDialog::Confirm);
-    return bar;
+    return bar.bar;
 }
 
 void TServerSettingsDialog::SetUpTabOrder()

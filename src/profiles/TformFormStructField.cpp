@@ -1,14 +1,12 @@
 #include "profiles/TformFormStructField.h"
 
 #include "profiles/FormFieldRules.h"
+#include "shell/DialogFrame.h"
 #include "shell/THelpWindow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -61,41 +59,18 @@ TformFormStructField::TformFormStructField(QWidget* mainWindow, MessageBoxPort& 
 
 QWidget* TformFormStructField::BuildTitleStrip()
 {
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("panTitle"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#panTitle{background:#316AC5;} QLabel{color:white;font-weight:bold;}"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(10, 4, 4, 4);
-    row->addWidget(new QLabel(windowTitle(), strip), 1);
-    close_ = new QToolButton(strip);
-    close_->setObjectName(QStringLiteral("imgCloseForm"));
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close_->setAutoRaise(true);
-    close_->setAccessibleName(QStringLiteral("Close"));
-    close_->setToolTip(QStringLiteral("Close"));
-    close_->setFocusPolicy(Qt::NoFocus); // Escape closes the same way
-    connect(close_, &QToolButton::clicked, this, &TformFormStructField::reject);
-    row->addWidget(close_);
-    return strip;
+    const DialogTitleStrip strip = MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4));
+    close_ = strip.close;
+    return strip.strip;
 }
 
 QWidget* TformFormStructField::BuildButtons()
 {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 4, 12, 0);
-    row->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel_->setObjectName(QStringLiteral("btControl_Cancel"));
-    ok_ = new QPushButton(QStringLiteral("OK"), bar);
-    ok_->setObjectName(QStringLiteral("btControl_OK"));
-    ok_->setDefault(true);
-    row->addWidget(cancel_);
-    row->addWidget(ok_);
-    connect(cancel_, &QPushButton::clicked, this, &TformFormStructField::reject);
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
+    cancel_ = bar.cancel;
+    ok_ = bar.ok;
     connect(ok_, &QPushButton::clicked, this, &TformFormStructField::Confirm);
-    return bar;
+    return bar.bar;
 }
 
 void TformFormStructField::Prepare(const FormFieldDialogValues& values)

@@ -1,4 +1,5 @@
-# velmora_shell_widgets: the message box and the task link panel family (Qt Widgets).
+# velmora_shell_widgets: the message box, the task link panel family and the dialog title strip
+# and button bar (Qt Widgets).
 set(SHELL_WIDGET_FILES
   TfrmMsgBox.h TfrmMsgBox.cpp
   WidgetMessageBox.h WidgetMessageBox.cpp
@@ -9,6 +10,7 @@ set(SHELL_WIDGET_FILES
   TLinkPanel.h TLinkPanel.cpp
   TLinkBand.h TLinkBand.cpp
   TLinkPanelManager.h TLinkPanelManager.cpp
+  DialogFrame.h DialogFrame.cpp
 )
 list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})

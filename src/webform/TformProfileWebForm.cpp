@@ -1,5 +1,6 @@
 #include "webform/TformProfileWebForm.h"
 
+#include "shell/DialogFrame.h"
 #include "webform/WebFormDialogRules.h"
 #include "webform/WebFormTexts.h"
 
@@ -9,8 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -71,23 +70,9 @@ TformProfileWebForm::TformProfileWebForm(QWidget* mainWindow, MessageBoxPort& me
 
 QWidget* TformProfileWebForm::BuildTitleStrip()
 {
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("panTitle"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#panTitle{background:#316AC5;} QLabel{color:white;font-weight:bold;}"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(10, 4, 4, 4);
-    row->addWidget(new QLabel(windowTitle(), strip), 1);
-    close_ = new QToolButton(strip);
-    close_->setObjectName(QStringLiteral("imgCloseForm"));
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close_->setAutoRaise(true);
-    close_->setAccessibleName(QStringLiteral("Close"));
-    close_->setToolTip(QStringLiteral("Close"));
-    close_->setFocusPolicy(Qt::NoFocus); // Escape closes the same way
-    connect(close_, &QToolButton::clicked, this, &TformProfileWebForm::reject);
-    row->addWidget(close_);
-    return strip;
+    const DialogTitleStrip strip = MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4));
+    close_ = strip.close;
+    return strip.strip;
 }
 
 void TformProfileWebForm::BuildBoxes(QVBoxLayout* body)
@@ -128,21 +113,12 @@ QWidget* TformProfileWebForm::BuildTemplateRow()
 
 QWidget* TformProfileWebForm::BuildButtons()
 {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(14, 6, 14, 0);
-    row->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel_->setObjectName(QStringLiteral("btControl_Cancel"));
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(14, 6, 14, 0));
+    cancel_ = bar.cancel;
     cancel_->setAutoDefault(false);
-    ok_ = new QPushButton(QStringLiteral("OK"), bar);
-    ok_->setObjectName(QStringLiteral("btControl_OK"));
-    ok_->setDefault(true);
-    row->addWidget(cancel_);
-    row->addWidget(ok_);
-    connect(cancel_, &QPushButton::clicked, this, &TformProfileWebForm::reject);
+    ok_ = bar.ok;
     connect(ok_, &QPushButton::clicked, this, &TformProfileWebForm::Confirm);
-    return bar;
+    return bar.bar;
 }
 
 void TformProfileWebForm::Prepare(const WebFormDialogValues& values)
