@@ -3,6 +3,7 @@
 #include "mail/TServerListPage.h"
 #include "mail/TformFormIncomSet.h"
 #include "mail/TformFormOutgoingSet.h"
+#include "shell/ListRows.h"
 #include "shell/TfrmMain.h"
 
 #include <QLayout>
@@ -23,14 +24,7 @@ QTreeWidget* PageList(TfrmMain& window, int page, const QString& name, const QSt
     QWidget* host = window.Page(page);
     if (!host)
         throw std::logic_error("the main window has no page for the server settings");
-    if (auto* list = host->findChild<QTreeWidget*>(name))
-        return list;
-    auto* list = new QTreeWidget(host);
-    list->setObjectName(name);
-    list->setAccessibleName(accessibleName);
-    if (host->layout())
-        host->layout()->addWidget(list);
-    return list;
+    return PageListControl(*host, name, accessibleName);
 }
 
 // A double click chooses the row and runs the edit command through the window, which shows the

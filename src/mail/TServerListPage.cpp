@@ -1,6 +1,7 @@
 #include "mail/TServerListPage.h"
 
 #include "mail/ServerSettingsTexts.h"
+#include "shell/ListRows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -58,18 +59,12 @@ void TServerListPage::ShowServerRows(const QString& listColumn, const QList<Serv
 
 void TServerListPage::SelectServerRow(int row)
 {
-    const QSignalBlocker quiet(list_);
-    QTreeWidgetItem* item = row >= 0 ? list_->topLevelItem(row) : nullptr;
-    list_->clearSelection();
-    list_->setCurrentItem(item);
-    if (item)
-        item->setSelected(true);
+    SelectListRow(*list_, row);
 }
 
 int TServerListPage::SelectedRow() const
 {
-    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
-    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
+    return SelectedListRow(*list_);
 }
 
 void TServerListPage::SetPrimaryAgentText(const QString& text)

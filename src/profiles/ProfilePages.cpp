@@ -7,6 +7,7 @@
 #include "profiles/TProfileGeneralPage.h"
 #include "profiles/TProfileListView.h"
 #include "profiles/TformFormStructField.h"
+#include "shell/ListRows.h"
 #include "shell/TfrmMain.h"
 
 #include <QLayout>
@@ -26,14 +27,7 @@ QTreeWidget* PageList(TfrmMain& window, int page, const QString& name, const QSt
     QWidget* host = window.Page(page);
     if (!host)
         throw std::logic_error("the main window has no page for the profile settings");
-    if (auto* list = host->findChild<QTreeWidget*>(name))
-        return list;
-    auto* list = new QTreeWidget(host);
-    list->setObjectName(name);
-    list->setAccessibleName(accessibleName);
-    if (host->layout())
-        host->layout()->addWidget(list);
-    return list;
+    return PageListControl(*host, name, accessibleName);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "profiles/ListGridStyle.h"
 #include "shell/TImageList.h"
+#include "shell/ListRows.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -45,18 +46,12 @@ void TFormStructureView::ShowFields(const QList<RFormStructUnit>& fields)
 
 void TFormStructureView::SelectFieldRow(int row)
 {
-    const QSignalBlocker quiet(list_);
-    QTreeWidgetItem* item = row >= 0 ? list_->topLevelItem(row) : nullptr;
-    list_->clearSelection();
-    list_->setCurrentItem(item);
-    if (item)
-        item->setSelected(true);
+    SelectListRow(*list_, row);
 }
 
 int TFormStructureView::SelectedFieldRow() const
 {
-    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
-    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
+    return SelectedListRow(*list_);
 }
 
 void TFormStructureView::FocusFieldList()

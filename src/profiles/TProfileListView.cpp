@@ -3,6 +3,7 @@
 #include "profiles/ListGridStyle.h"
 #include "shell/ShellPicture.h"
 #include "shell/TImageList.h"
+#include "shell/ListRows.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -52,18 +53,12 @@ void TProfileListView::ShowProfileRows(const QList<ProfileListRow>& rows)
 
 void TProfileListView::SelectProfileRow(int row)
 {
-    const QSignalBlocker quiet(list_);
-    QTreeWidgetItem* item = row >= 0 ? list_->topLevelItem(row) : nullptr;
-    list_->clearSelection();
-    list_->setCurrentItem(item);
-    if (item)
-        item->setSelected(true);
+    SelectListRow(*list_, row);
 }
 
 int TProfileListView::SelectedProfileRow() const
 {
-    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
-    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.first());
+    return SelectedListRow(*list_);
 }
 
 void TProfileListView::FocusProfileList()

@@ -11,6 +11,7 @@ set(SHELL_WIDGET_FILES
   TLinkBand.h TLinkBand.cpp
   TLinkPanelManager.h TLinkPanelManager.cpp
   DialogFrame.h DialogFrame.cpp
+  ListRows.h ListRows.cpp
 )
 list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})
