@@ -1,10 +1,27 @@
 #include "mail/LinuxMailAgentPlatform.h"
 
+#include "mail/OutlookAutomation.h"
+
 namespace velmora {
 
 std::optional<QString> LinuxMailAgentPlatform::ReadKeyDefault(RegistryRoot, const QString&) const
 {
     return std::nullopt;
+}
+
+std::optional<QString> LinuxMailAgentPlatform::ReadKeyValue(RegistryRoot, const QString&, const QString&) const
+{
+    return std::nullopt;
+}
+
+std::unique_ptr<OutlookApplication> LinuxMailAgentPlatform::CreateOutlookApplication() const
+{
+    return nullptr;
+}
+
+SimpleMapi* LinuxMailAgentPlatform::LoadSimpleMapi() const
+{
+    return nullptr;
 }
 
 } // namespace velmora

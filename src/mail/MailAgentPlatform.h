@@ -1,11 +1,12 @@
 #pragma once
-// What the mail agent logic needs of the platform. Detection reads the system registry through
-// it; the agent operations (receive, delete, send) are added here as they are built. The keys read
+// What the mail agent logic needs of the platform: the system registry (detection, and the switch
+// that allows Simple MAPI), MS Outlook's automation object and the Simple MAPI library. The keys read
 // are data (MailAgentRegistry), so an emulated platform can answer for any of them.
 
 #include <QLatin1String>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -20,7 +21,13 @@ inline constexpr QLatin1String MsOutlookKey{"\\Software\\Clients\\Mail\\Microsof
 inline constexpr QLatin1String OutlookExpressKey{"\\Software\\Clients\\Mail\\Outlook Express\\shell\\open\\command"};
 // Under ClassesRoot: its default value is the command that handles "mailto" links.
 inline constexpr QLatin1String MailtoKey{"\\mailto\\shell\\open\\command"};
+// Under LocalMachine: its value MapiValue must be "1" before the Simple MAPI library is used.
+inline constexpr QLatin1String MessagingSubsystemKey{"SOFTWARE\\Microsoft\\Windows Messaging Subsystem"};
+inline constexpr QLatin1String MapiValue{"MAPI"};
 } // namespace MailAgentRegistry
+
+class OutlookApplication;
+class SimpleMapi;
 
 class MailAgentPlatform {
 public:
@@ -28,6 +35,15 @@ public:
     // Opens the key read-only and gives its default value (empty when it has none); nothing when
     // the key cannot be opened.
     [[nodiscard]] virtual std::optional<QString> ReadKeyDefault(RegistryRoot root, const QString& key) const = 0;
+    // Opens the key read-only and gives its named value; nothing when the key cannot be opened or
+    // has no such value.
+    [[nodiscard]] virtual std::optional<QString> ReadKeyValue(RegistryRoot root, const QString& key,
+                                                              const QString& name) const = 0;
+    // Creates the automation object "Outlook.Application"; nullptr when it cannot be created.
+    [[nodiscard]] virtual std::unique_ptr<OutlookApplication> CreateOutlookApplication() const = 0;
+    // The loaded Simple MAPI library ("MAPI32.DLL"), owned by the platform; nullptr when it is missing.
+    // Callers check the MAPI switch in the registry first (see SimpleMapiFor).
+    [[nodiscard]] virtual SimpleMapi* LoadSimpleMapi() const = 0;
 };
 
 } // namespace velmora

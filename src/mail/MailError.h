@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-enum class MailErrorKind { None, Network, Timeout, Tls, Authentication, Protocol, RefusedInput, Cancelled };
+enum class MailErrorKind { None, Network, Timeout, Tls, Authentication, Protocol, RefusedInput, Cancelled, Agent };
 
 struct MailResult {
     MailErrorKind kind = MailErrorKind::None;
