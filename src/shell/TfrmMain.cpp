@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -192,11 +193,48 @@ QSize TfrmMain::ScreenSize() const
 
 void TfrmMain::SetWindowGeometry(const QRect& rect)
 {
+    const bool frameKnown = isVisible() && frameGeometry().size() != size();
+    if (frameKnown) {
+        pendingOuterGeometry_.reset();
+        ApplyOuterGeometry(rect);
+        return;
+    }
+    // The window manager reports its frame some time after the window is mapped. A hidden window
+    // takes the rectangle now and is corrected once the frame is known. A window already mapped
+    // waits for the frame: resizing it twice in quick succession lets the first request win.
+    pendingOuterGeometry_ = rect;
+    if (!isVisible()) {
+        ApplyOuterGeometry(rect);
+        return;
+    }
+    // Without a window manager no frame ever comes; then the rectangle is the window's own.
+    QTimer::singleShot(FrameWaitMilliseconds, this, [this] {
+        if (pendingOuterGeometry_) {
+            ApplyOuterGeometry(*pendingOuterGeometry_);
+            pendingOuterGeometry_.reset();
+        }
+    });
+}
+
+void TfrmMain::ApplyOuterGeometry(const QRect& rect)
+{
     const QSize frame = frameGeometry().size() - size();
     resize(rect.size() - frame);
     const QScreen* current = screen();
     const QPoint origin = current ? current->geometry().topLeft() : QPoint();
     move(origin + rect.topLeft());
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (pendingOuterGeometry_ && isVisible() && frameGeometry().size() != size()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        const QRect rect = *pendingOuterGeometry_;
+        pendingOuterGeometry_.reset();
+        ApplyOuterGeometry(rect);
+    }
+    return handled;
 }
 
 void TfrmMain::CloseWindow()

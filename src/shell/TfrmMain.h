@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -86,6 +87,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // TfrmMain.cpp: the frame of the window.
@@ -93,6 +95,7 @@ private:
     QWidget* BuildTitleBar();
     QWidget* BuildControlBar();
     void ShowError(const QString& text);
+    void ApplyOuterGeometry(const QRect& rect);
     // TfrmMainActions.cpp: one QAction per command, kept in step with the registry.
     void CreateActions();
     void MirrorCommand(const QString& name);
@@ -132,6 +135,11 @@ private:
     QList<QAction*> profilePopupManagerItems_;
     QAction* showPanelItem_ = nullptr;
     QAction* hidePanelItem_ = nullptr;
+
+    // The outer rectangle asked for before the window manager's frame was known; applied again
+    // once it is, so that the stored outer size comes back the same at every start.
+    std::optional<QRect> pendingOuterGeometry_;
+    static constexpr int FrameWaitMilliseconds = 1000;
 
     QStackedWidget* pageWorkArea_ = nullptr;
     QLabel* lblMode_ = nullptr;

@@ -332,6 +332,25 @@ TEST_F(MainWindowTest, QuitAnsweredYesWritesTheSettingsAndCloses)
     EXPECT_TRUE(QFile::exists(ProgramFilePath(StoreFileName::ProfileList)));
 }
 
+TEST_F(MainWindowTest, StoredSizeBecomesTheWindowsOuterSize)
+{
+    SettingsList settings;
+    settings.SetValue(QStringLiteral("IniWidth"), QStringLiteral("800"));
+    settings.SetValue(QStringLiteral("IniHeight"), QStringLiteral("600"));
+    ASSERT_TRUE(SaveAppSettings(settings));
+    // Shown first, as at start-up: without a window manager no frame is ever reported, and the
+    // window still takes the stored size.
+    window->show();
+    window->StartSession();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->frameGeometry().size() == QSize(800, 600); }, 5000))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+
+    // A hidden window takes a new rectangle at once.
+    window->hide();
+    window->SetWindowGeometry(QRect(10, 20, 700, 500));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(700, 500));
+}
+
 TEST_F(MainWindowTest, ClosingTheWindowOtherwiseWritesNothing)
 {
     window->show();
