@@ -5,6 +5,7 @@
 #include "profiles/StoreWriteError.h"
 #include "shell/CommandRegistry.h"
 #include "shell/MessageBoxPort.h"
+#include "shell/PasswordVault.h"
 #include "shell/ProfileStore.h"
 #include "shell/RecordCodec.h"
 #include "shell/ShellController.h"
@@ -245,6 +246,13 @@ void ProfileSessionController::ApplySettings(const GeneralPageValues& values)
 
 void ProfileSessionController::WriteProfileFiles(const QString& id)
 {
+    // Checked before anything is written, so that a profile is never left half saved with its
+    // server passwords lost.
+    if (!ProtectPop3Passwords(session_.IncomingList) || !ProtectSmtpPasswords(session_.OutgoingList))
+        throw StoreWriteError(QStringLiteral("The server passwords could not be protected because the key file %1 "
+                                             "cannot be read or created. Nothing was saved.")
+                                  .arg(PasswordKeyPath())
+                                  .toStdString());
     RequireWritten(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
     RequireWritten(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
     RequireWritten(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));

@@ -105,6 +105,11 @@ bool LoadKey(Key& key)
 
 } // namespace
 
+QString PasswordKeyPath()
+{
+    return KeyFolder() + QStringLiteral("/password.key");
+}
+
 bool IsProtectedPassword(const QString& stored)
 {
     if (!stored.startsWith(ProtectedPrefix))

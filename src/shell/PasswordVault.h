@@ -10,8 +10,12 @@ namespace velmora {
 // True when the stored text is in the protected form.
 [[nodiscard]] bool IsProtectedPassword(const QString& stored);
 
-// Protected text for a plain password; an already protected text is returned unchanged.
+// Protected text for a plain password; an already protected text is returned unchanged. Empty when
+// the key file cannot be read or made (a password is never stored in clear).
 [[nodiscard]] QString ProtectPassword(const QString& plain);
+
+// Where the key lives, for messages.
+[[nodiscard]] QString PasswordKeyPath();
 
 // The plain password for a stored text. A value not in the protected form is taken as the plain
 // password. A protected text that cannot be opened (other user's key, damaged) gives an empty text.

@@ -21,7 +21,7 @@ namespace {
 const QLatin1String DataFolderName("Velmora");
 
 template <class R>
-LineList ProtectPasswords(const LineList& lines)
+std::optional<LineList> ProtectPasswords(const LineList& lines)
 {
     LineList result = lines;
     for (QString& line : result) {
@@ -30,6 +30,8 @@ LineList ProtectPasswords(const LineList& lines)
             if (host.Password.isEmpty() || IsProtectedPassword(host.Password))
                 continue;
             host.Password = ProtectPassword(host.Password);
+            if (host.Password.isEmpty())
+                return std::nullopt; // the key is unusable: saving would lose the password
             line = EncodeRecord(host);
         } catch (const ConversionError&) {
             // a line that cannot be read is written back as it was
@@ -147,12 +149,14 @@ LineList LoadSmtpList(const QString& id) { return LoadLineList(ProfileFilePath(i
 
 bool SavePop3List(const QString& id, const LineList& lines)
 {
-    return SaveProfileFile(id, StoreFileName::Pop3, ProtectPop3Passwords(lines));
+    const std::optional<LineList> stored = ProtectPop3Passwords(lines);
+    return stored && SaveProfileFile(id, StoreFileName::Pop3, *stored);
 }
 
 bool SaveSmtpList(const QString& id, const LineList& lines)
 {
-    return SaveProfileFile(id, StoreFileName::Smtp, ProtectSmtpPasswords(lines));
+    const std::optional<LineList> stored = ProtectSmtpPasswords(lines);
+    return stored && SaveProfileFile(id, StoreFileName::Smtp, *stored);
 }
 
 LineList LoadReplyTemplates(const QString& id) { return LoadLineList(ProfileFilePath(id, StoreFileName::ReplyTemplates)); }
@@ -176,7 +180,7 @@ bool AppendKeptReply(const QString& id, const RMailUnitOut& reply)
     return IsUsableProfileId(id) && AppendLine(ProfileFilePath(id, StoreFileName::ReplPerm), EncodeRecord(reply));
 }
 
-LineList ProtectPop3Passwords(const LineList& lines) { return ProtectPasswords<RPOP3Host>(lines); }
-LineList ProtectSmtpPasswords(const LineList& lines) { return ProtectPasswords<RSMTPHost>(lines); }
+std::optional<LineList> ProtectPop3Passwords(const LineList& lines) { return ProtectPasswords<RPOP3Host>(lines); }
+std::optional<LineList> ProtectSmtpPasswords(const LineList& lines) { return ProtectPasswords<RSMTPHost>(lines); }
 
 } // namespace velmora

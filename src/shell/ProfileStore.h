@@ -16,6 +16,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // File names of the store (all lower case).
@@ -83,6 +85,7 @@ void SeedFolder(const QString& suppliedFolder, const QString& dataFolder);
 [[nodiscard]] bool SaveFormStruct(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadPop3List(const QString& profileId);   // RPOP3Host
 // Plain passwords are stored protected (ProtectPassword); malformed lines are written unchanged.
+// Nothing is written (false) when a password cannot be protected.
 [[nodiscard]] bool SavePop3List(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadSmtpList(const QString& profileId);   // RSMTPHost
 [[nodiscard]] bool SaveSmtpList(const QString& profileId, const LineList& lines);
@@ -101,7 +104,8 @@ void SeedFolder(const QString& suppliedFolder, const QString& dataFolder);
 [[nodiscard]] bool AppendKeptReply(const QString& profileId, const RMailUnitOut& reply);
 
 // Lines with every plain password protected (pop3.vdb / smtp.vdb form); other lines unchanged.
-[[nodiscard]] LineList ProtectPop3Passwords(const LineList& lines);
-[[nodiscard]] LineList ProtectSmtpPasswords(const LineList& lines);
+// Nothing when a password cannot be protected because the key file cannot be read or made.
+[[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
+[[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);
 
 } // namespace velmora

@@ -322,5 +322,36 @@ TEST_F(ProfileSessionTest, FileThatCannotBeWrittenStopsCompletionWithTheEarlierF
     EXPECT_EQ(view.page, 1);
 }
 
+TEST_F(ProfileSessionTest, UnusableKeyStopsCompletionBeforeAnythingIsWrittenAndKeepsThePasswords)
+{
+    StoredProfile({"KeepInput=yes"});
+    const QByteArray pop3Before = ProfileBytes("p1", StoreFileName::Pop3);
+    const QByteArray settingsBefore = ProfileBytes("p1", StoreFileName::GeneralSet);
+    editing.OpenSelectedProfile();
+    page.values.deletion = DeletionChoice::DontDelete;
+    session.IncomingList = {Pop3Line("in1", "yes", QStringLiteral("typed-secret"))};
+    // A damaged key file, which is never replaced behind the user's back.
+    ASSERT_TRUE(QDir().mkpath(configHome.path() + "/Velmora"));
+    QFile key(PasswordKeyPath());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("short");
+    key.close();
+
+    try {
+        editing.Complete();
+        FAIL() << "completion went on without a usable key";
+    } catch (const StoreWriteError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(PasswordKeyPath()));
+    }
+    EXPECT_EQ(ProfileBytes("p1", StoreFileName::Pop3), pop3Before);
+    EXPECT_EQ(ProfileBytes("p1", StoreFileName::GeneralSet), settingsBefore);
+    EXPECT_TRUE(editing.IsOpen());
+    EXPECT_EQ(DecodeRecord<RPOP3Host>(session.IncomingList.value(0)).Password, "typed-secret");
+
+    // The store itself refuses as well rather than writing the password away.
+    EXPECT_FALSE(SavePop3List("p1", session.IncomingList));
+    EXPECT_EQ(ProfileBytes("p1", StoreFileName::Pop3), pop3Before);
+}
+
 } // namespace
 } // namespace velmora::test
