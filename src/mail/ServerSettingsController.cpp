@@ -73,7 +73,8 @@ ServerDialogValues DialogValuesOf(const R& row, const QString& title)
 }
 
 // The stored form of a password typed in a dialog. Should the protection key be unusable, the
-// plain text stays in the working list rather than being lost; the store protects it on saving.
+// plain text stays in the working list (memory only) rather than being lost; completing the
+// profile then refuses to save until the key can be used, so it never reaches the disk in clear.
 QString StoredPassword(const QString& typed)
 {
     const QString plain = typed.trimmed();
