@@ -5,8 +5,7 @@
 #include "mail/MailAgentDetection.h"
 #include "mail/MailAgentPlatform.h"
 #include "mail/MailRunGuard.h"
-#include "mail/ProgressFigures.h"
-#include "mail/ProgressShown.h"
+#include "mail/SendingProgress.h"
 
 #include <QFileInfo>
 
@@ -14,8 +13,6 @@ namespace velmora {
 
 namespace {
 
-const QString kText = QStringLiteral("Mail sending");
-const QString kTitle = QStringLiteral("MAIL SENDING");
 constexpr unsigned long kFindFlags = MapiFlag::GuaranteeFifo | MapiFlag::LongMsgId;
 
 // A Simple MAPI session on the default profile, without a dialog; logged off when it ends.
@@ -169,16 +166,15 @@ bool SendExpressMail(const TMailUnitList& list, ProgressSink& progress, const Ma
     if (!logon.loggedOn())
         return false;
 
-    progress.SetProgress(0, kText, kTitle);
     bool allAccepted = true;
     {
-        const ProgressShown shown(progress);
         const auto total = static_cast<qint64>(list.size());
+        SendingProgress sending(progress, total);
         for (qint64 i = 0; i < total; ++i) {
             const MapiMessage message = ExpressMessageFromMailUnit(*list[static_cast<size_t>(i)]);
             if (logon.mapi().MAPISendMail(logon.session(), message, 0) != MapiCode::SuccessSuccess)
                 allAccepted = false;
-            progress.SetProgress(PercentHalfEven(i, total), kText, kTitle);
+            sending.MessageSent(i);
         }
     }
     logon.logoff();

@@ -5,8 +5,7 @@
 #include "mail/MailAgentPlatform.h"
 #include "mail/MailRunGuard.h"
 #include "mail/OutlookAutomation.h"
-#include "mail/ProgressFigures.h"
-#include "mail/ProgressShown.h"
+#include "mail/SendingProgress.h"
 #include "submissions/BodyFormat.h"
 
 #include <QStringList>
@@ -16,9 +15,6 @@
 namespace velmora {
 
 namespace {
-
-const QString kText = QStringLiteral("Mail sending");
-const QString kTitle = QStringLiteral("MAIL SENDING");
 
 // The application object, its "MAPI" namespace and the Inbox; released together.
 struct OutlookInbox {
@@ -140,9 +136,8 @@ bool SendOutlookMail(const TMailUnitList& list, ProgressSink& progress, const Ma
     if (!item)
         return false;
 
-    progress.SetProgress(0, kText, kTitle);
-    const ProgressShown shown(progress);
     const auto total = static_cast<qint64>(list.size());
+    SendingProgress sending(progress, total);
     for (qint64 i = 0; i < total; ++i) {
         // A sent item is gone: every further unit gets a fresh one, so no recipient, text or
         // attachment of an earlier unit can carry over.
@@ -159,7 +154,7 @@ bool SendOutlookMail(const TMailUnitList& list, ProgressSink& progress, const Ma
             item->AddAttachment(unit.AttachmentPath);
         item->Send();
         item.reset();
-        progress.SetProgress(PercentHalfEven(i, total), kText, kTitle);
+        sending.MessageSent(i);
     }
     return true;
 }

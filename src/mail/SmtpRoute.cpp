@@ -2,7 +2,7 @@
 
 #include "mail/MailRun.h"
 #include "mail/MailRunGuard.h"
-#include "mail/ProgressFigures.h"
+#include "mail/SendingProgress.h"
 #include "mail/TcpLineSocket.h"
 #include "shell/PasswordVault.h"
 #include <QHostInfo>
@@ -11,13 +11,10 @@ namespace velmora {
 
 namespace {
 
-const QString kText = QStringLiteral("Mail sending");
-const QString kTitle = QStringLiteral("MAIL SENDING");
-
 // Builds each unit's message when its turn comes and moves the progress bar after each one.
 class UnitOutbox : public SmtpOutbox {
 public:
-    UnitOutbox(const TMailUnitList& list, QString mailAgent, ProgressSink& progress)
+    UnitOutbox(const TMailUnitList& list, QString mailAgent, SendingProgress& progress)
         : list_(list), mailAgent_(std::move(mailAgent)), progress_(progress) {}
 
     bool hasNext() const override { return next_ < list_.size(); }
@@ -29,14 +26,13 @@ public:
 
     void messageSent() override
     {
-        const auto sent = static_cast<qint64>(next_) - 1;
-        progress_.SetProgress(PercentHalfEven(sent, static_cast<qint64>(list_.size())), kText, kTitle);
+        progress_.MessageSent(static_cast<qint64>(next_) - 1);
     }
 
 private:
     const TMailUnitList& list_;
     QString mailAgent_;
-    ProgressSink& progress_;
+    SendingProgress& progress_;
     size_t next_ = 0;
 };
 
@@ -66,13 +62,14 @@ bool SendSmtpMail(const TMailUnitList& list, const RSMTPHost& route, ProgressSin
         throw MailError(MailResult{MailErrorKind::RefusedInput,
                                    QStringLiteral("The port %1 of the outgoing server is not valid.").arg(route.Port), {}});
 
-    progress.SetProgress(0, kText, kTitle);
-    progress.ShowProgress();
-    TcpLineSocket socket;
-    UnitOutbox outbox(list, route.MailAgent, progress);
-    SmtpSession session(socket, SmtpSessionSettingsFor(route, options), outbox);
-    const MailResult result = MailRun(options.timeouts).run(session);
-    progress.CloseProgress();
+    MailResult result;
+    {
+        SendingProgress sending(progress, static_cast<qint64>(list.size()));
+        TcpLineSocket socket;
+        UnitOutbox outbox(list, route.MailAgent, sending);
+        SmtpSession session(socket, SmtpSessionSettingsFor(route, options), outbox);
+        result = MailRun(options.timeouts).run(session);
+    }
     if (!result.ok())
         throw MailError(result);
     return true;

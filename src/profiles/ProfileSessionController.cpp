@@ -246,13 +246,17 @@ void ProfileSessionController::ApplySettings(const GeneralPageValues& values)
 
 void ProfileSessionController::WriteProfileFiles(const QString& id)
 {
-    // Checked before anything is written, so that a profile is never left half saved with its
-    // server passwords lost.
-    if (!ProtectPop3Passwords(session_.IncomingList) || !ProtectSmtpPasswords(session_.OutgoingList))
+    // Protected before anything is written, so that a profile is never left half saved with its
+    // server passwords lost; the store then writes the protected lines as they are.
+    const std::optional<LineList> incoming = ProtectPop3Passwords(session_.IncomingList);
+    const std::optional<LineList> outgoing = ProtectSmtpPasswords(session_.OutgoingList);
+    if (!incoming || !outgoing)
         throw StoreWriteError(QStringLiteral("The server passwords could not be protected because the key file %1 "
                                              "cannot be read or created. Nothing was saved.")
                                   .arg(PasswordKeyPath())
                                   .toStdString());
+    session_.IncomingList = *incoming;
+    session_.OutgoingList = *outgoing;
     RequireWritten(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
     RequireWritten(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
     RequireWritten(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));

@@ -193,8 +193,7 @@ QSize TfrmMain::ScreenSize() const
 
 void TfrmMain::SetWindowGeometry(const QRect& rect)
 {
-    const bool frameKnown = isVisible() && frameGeometry().size() != size();
-    if (frameKnown) {
+    if (FrameKnown()) {
         pendingOuterGeometry_.reset();
         ApplyOuterGeometry(rect);
         return;
@@ -216,6 +215,12 @@ void TfrmMain::SetWindowGeometry(const QRect& rect)
     });
 }
 
+bool TfrmMain::FrameKnown() const
+{
+    // Until the window manager has reported its frame, frame and client are the same size.
+    return isVisible() && frameGeometry().size() != size();
+}
+
 void TfrmMain::ApplyOuterGeometry(const QRect& rect)
 {
     const QSize frame = frameGeometry().size() - size();
@@ -228,7 +233,7 @@ void TfrmMain::ApplyOuterGeometry(const QRect& rect)
 bool TfrmMain::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    if (pendingOuterGeometry_ && isVisible() && frameGeometry().size() != size()
+    if (pendingOuterGeometry_ && FrameKnown()
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         const QRect rect = *pendingOuterGeometry_;
         pendingOuterGeometry_.reset();

@@ -96,6 +96,7 @@ private:
     QWidget* BuildControlBar();
     void ShowError(const QString& text);
     void ApplyOuterGeometry(const QRect& rect);
+    [[nodiscard]] bool FrameKnown() const;
     // TfrmMainActions.cpp: one QAction per command, kept in step with the registry.
     void CreateActions();
     void MirrorCommand(const QString& name);
@@ -105,6 +106,8 @@ private:
     void CreateMenus();
     QMenu* AddModeMenu(const QString& title, const QString& objectName, TopMenu menu);
     void AddItems(QMenu* menu, const QList<std::pair<const char*, const char*>>& items);
+    // Database mode's commands: its menu and the result list's context menu hold the same items.
+    static const QList<std::pair<const char*, const char*>>& DatabaseItems();
     void CreateViewMenu();
     void CreateHelpMenu();
     // TfrmMainPages.cpp: the pages with their placeholder controls and context menus.

@@ -36,14 +36,18 @@ const Items ProfileSettingsItems{
     {"Incoming settings", "actProfileSet05"}, {"Outcoming setings", "actProfileSet06"},
     {"Create submission form", "actProfileSet07"}};
 
-const Items DatabaseItems{
-    {"Back to beginning", "actDBmain01"}, {"-", ""}, {"Search", "actDBmain02"},
-    {"Remove from list", "actDBmain03"}, {"Delete from database", "actDBmain04"},
-    {"Show selected record", "actDBmain05"}, {"Save e-mail list", "actDBmain06"},
-    {"Prepare message", "actDBmain07"}, {"Send messages", "actDBmain08"}, {"-", ""},
-    {"Select all", "actDBselect01"}, {"Unselect all", "actDBselect02"}};
-
 } // namespace
+
+const QList<std::pair<const char*, const char*>>& TfrmMain::DatabaseItems()
+{
+    static const Items items{
+        {"Back to beginning", "actDBmain01"}, {"-", ""}, {"Search", "actDBmain02"},
+        {"Remove from list", "actDBmain03"}, {"Delete from database", "actDBmain04"},
+        {"Show selected record", "actDBmain05"}, {"Save e-mail list", "actDBmain06"},
+        {"Prepare message", "actDBmain07"}, {"Send messages", "actDBmain08"}, {"-", ""},
+        {"Select all", "actDBselect01"}, {"Unselect all", "actDBselect02"}};
+    return items;
+}
 
 void TfrmMain::CreateMenus()
 {
@@ -57,7 +61,7 @@ void TfrmMain::CreateMenus()
     AddItems(AddModeMenu(QStringLiteral("Profile &settings"), QStringLiteral("menuManager"), TopMenu::ProfileSettings),
              ProfileSettingsItems);
     AddItems(AddModeMenu(QStringLiteral("Profile &database"), QStringLiteral("menuDatabase"), TopMenu::ProfileDatabase),
-             DatabaseItems);
+             DatabaseItems());
     CreateViewMenu();
     CreateHelpMenu();
     // Until the first mode is entered only Control shows.

@@ -40,12 +40,6 @@ const Items SubmFormItems{
     {"Reply to form", "actSubmList03"}, {"Delete reply", "actSubmList07"},
     {"Remove current form", "actSubmList05"}, {"Move to database", "actSubmList06"},
     {"Correct email", "actDBEmail_Form"}};
-const Items DatabaseItems{
-    {"Back to beginning", "actDBmain01"}, {"-", ""}, {"Search", "actDBmain02"},
-    {"Remove from list", "actDBmain03"}, {"Delete from database", "actDBmain04"},
-    {"Show selected record", "actDBmain05"}, {"Save e-mail list", "actDBmain06"},
-    {"Prepare message", "actDBmain07"}, {"Send messages", "actDBmain08"}, {"-", ""},
-    {"Select all", "actDBselect01"}, {"Unselect all", "actDBselect02"}};
 
 } // namespace
 
@@ -153,7 +147,7 @@ void TfrmMain::CreatePopups()
     auto* found = AddListControl(9, QStringLiteral("lvDBsearch_List"), QStringLiteral("Found records"),
                                  {QStringLiteral("E-mail"), QStringLiteral("Name"), QStringLiteral("Date")});
     THelpWindow::SetHelpContext(found, 34);
-    AttachPopup(found, CreatePopup(QStringLiteral("popMenu_DB"), DatabaseItems));
+    AttachPopup(found, CreatePopup(QStringLiteral("popMenu_DB"), DatabaseItems()));
 }
 
 void TfrmMain::SetProfileMenuManaging(bool managing)
