@@ -1,0 +1,71 @@
+#include "submissions/replies/ReplyComposition.h"
+
+#include "shell/RecordCodec.h"
+#include "submissions/BodyFormat.h"
+
+#include <QHash>
+
+namespace velmora {
+
+namespace {
+
+const QString TagOpening = QStringLiteral("<!=");
+constexpr QChar TagClosing = QLatin1Char('>');
+
+QString Escaped(const QString& value, ValueEscaping escaping)
+{
+    return escaping == ValueEscaping::Html ? value.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"))
+                                           : value;
+}
+
+// Field name -> value, for the fields of the structure; the first of two equal names counts.
+QHash<QString, QString> FieldValues(const LineList& formStructure, const QString& body, ValueEscaping escaping)
+{
+    QHash<QString, QString> values;
+    values.reserve(formStructure.size());
+    for (const QString& line : formStructure) {
+        const QString name = DecodeRecord<RFormStructUnit>(line).FieldName;
+        if (!values.contains(name))
+            values.insert(name, Escaped(GetFieldValue(name, body), escaping));
+    }
+    return values;
+}
+
+} // namespace
+
+QString ReplyTag(const QString& fieldName)
+{
+    return TagOpening + fieldName + TagClosing;
+}
+
+QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure, const QString& body,
+                               ValueEscaping escaping)
+{
+    if (formStructure.isEmpty())
+        return {};
+    const QHash<QString, QString> values = FieldValues(formStructure, body, escaping);
+    QString result;
+    result.reserve(templateText.size());
+    qsizetype copied = 0; // templateText[0, copied) is in result
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tagAt = templateText.indexOf(TagOpening, from);
+        if (tagAt < 0)
+            break;
+        const qsizetype nameAt = tagAt + TagOpening.size();
+        const qsizetype closeAt = templateText.indexOf(TagClosing, nameAt);
+        if (closeAt < 0)
+            break;
+        const auto found = values.constFind(templateText.sliced(nameAt, closeAt - nameAt));
+        if (found == values.constEnd()) {
+            from = tagAt + 1; // not a field's tag: a tag may still start inside it
+            continue;
+        }
+        result.append(QStringView(templateText).sliced(copied, tagAt - copied)).append(found.value());
+        copied = from = closeAt + 1;
+    }
+    result.append(QStringView(templateText).sliced(copied));
+    return result;
+}
+
+} // namespace velmora

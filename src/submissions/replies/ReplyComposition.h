@@ -1,0 +1,31 @@
+#pragma once
+// Filling a reply template's tags from one submission. A tag is "<!=" + a field name + ">", the
+// name written exactly as the form structure stores it (letter case included).
+//
+// The template is read once from left to right: each tag of a structure field becomes that
+// field's value in the submission's body, and inserted values are never scanned again, so a
+// visitor who types "<!=city>" into a field gets exactly that text back. Tags of names that the
+// structure does not know stay as typed; a field without a value makes its tags disappear.
+
+#include "shell/StoreFile.h"
+
+#include <QString>
+
+namespace velmora {
+
+// How inserted values are written.
+enum class ValueEscaping {
+    None, // as typed: untrimmed, line breaks kept (plain-text messages)
+    Html, // &, <, >, " and ' as character references (values that go into an HTML page)
+};
+
+// The tag of a field: "<!=" + name + ">".
+[[nodiscard]] QString ReplyTag(const QString& fieldName);
+
+// The template text with every structure field's tag filled from body (GetFieldValue under the
+// stored field name). formStructure holds RFormStructUnit lines; an empty structure gives an
+// empty text, whatever the template holds.
+[[nodiscard]] QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure,
+                                             const QString& body, ValueEscaping escaping = ValueEscaping::None);
+
+} // namespace velmora

@@ -1,0 +1,75 @@
+// Filling a reply template's tags from a submission's body.
+#include "shell/RecordCodec.h"
+#include "submissions/replies/ReplyComposition.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace velmora;
+
+namespace {
+
+LineList Structure(const QStringList& names)
+{
+    LineList lines;
+    for (const QString& name : names)
+        lines.append(EncodeRecord(RFormStructUnit{name, name.toUpper(), {}, {}}));
+    return lines;
+}
+
+struct CompositionCase {
+    const char* label;
+    QStringList fields;
+    QString body;
+    QString templateText;
+    QString expected;
+    ValueEscaping escaping = ValueEscaping::None;
+};
+
+void PrintTo(const CompositionCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ReplyCompositionTest : public ::testing::TestWithParam<CompositionCase> {};
+
+TEST_P(ReplyCompositionTest, FillsTheTagsOfTheStructureFields)
+{
+    const CompositionCase& c = GetParam();
+    EXPECT_EQ(fnSubm_CreateReplyText(c.templateText, Structure(c.fields), c.body, c.escaping), c.expected)
+        << "template: " << c.templateText.toStdString();
+}
+
+const QString Body = QStringLiteral("<!tbID>0512347kqz</!tbID><!email>ann@example.org</!email>"
+                                    "<!name>Ann Marie Lund</!name><!city>Bergen</!city>");
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyCompositionTest, ::testing::Values(
+    CompositionCase{"every_copy_of_a_tag_gets_the_full_value", {"email", "name"}, Body,
+                    "Dear <!=name>,\r\nthank you, <!=name>.", "Dear Ann Marie Lund,\r\nthank you, Ann Marie Lund."},
+    CompositionCase{"several_fields_in_one_text", {"email", "name", "city"}, Body,
+                    "<!=city>: <!=name> <<!=email>>", "Bergen: Ann Marie Lund <ann@example.org>"},
+    CompositionCase{"letter_case_of_the_tag_matters", {"Email", "name"}, "<!Email>a@x.org</!Email>",
+                    "<!=email> / <!=Email>", "<!=email> / a@x.org"},
+    CompositionCase{"text_without_tags_comes_back_unchanged", {"email"}, Body, "Plain\r\ntext <b>", "Plain\r\ntext <b>"},
+    CompositionCase{"empty_structure_gives_empty_text", {}, Body, "Dear <!=name>", ""},
+    CompositionCase{"unknown_tag_stays_as_typed", {"email"}, Body, "<!=phone> <!=email", "<!=phone> <!=email"},
+    CompositionCase{"field_without_value_makes_its_tag_disappear", {"email", "zip"}, Body, "[<!=zip>]", "[]"},
+    CompositionCase{"value_is_inserted_untrimmed_with_line_breaks", {"msg"}, "<!msg> two\r\nlines </!msg>",
+                    "<<!=msg>>", "< two\r\nlines >"},
+    CompositionCase{"tag_inside_an_unknown_tag_is_still_filled", {"city"}, Body, "<!=x<!=city>>", "<!=xBergen>"},
+    CompositionCase{"value_holding_its_own_tag_is_inserted_once", {"name"}, "<!name>I am <!=name></!name>",
+                    "<!=name>|<!=name>", "I am <!=name>|I am <!=name>"},
+    CompositionCase{"value_holding_a_later_fields_tag_is_not_filled", {"name", "city"},
+                    "<!name><!=city></!name><!city>Oslo</!city>", "<!=name> in <!=city>", "<!=city> in Oslo"},
+    CompositionCase{"html_escaping_of_values_only", {"name"}, "<!name><script>'x' & \"y\"</script></!name>",
+                    "<p><!=name></p>", "<p>&lt;script&gt;&#39;x&#39; &amp; &quot;y&quot;&lt;/script&gt;</p>",
+                    ValueEscaping::Html}),
+    [](const ::testing::TestParamInfo<CompositionCase>& info) { return std::string(info.param.label); });
+
+TEST(ReplyTagTest, IsTheFieldNameBetweenTheMarks)
+{
+    EXPECT_EQ(ReplyTag(QStringLiteral("email")), QStringLiteral("<!=email>"));
+}
+
+} // namespace
