@@ -2,6 +2,7 @@
 // The rule by which every receiving route keeps a message for the profile.
 
 #include "mail/TMailUnit.h"
+#include <QSet>
 
 namespace velmora {
 
@@ -9,5 +10,11 @@ namespace velmora {
 // its MessageId is not empty and no unit of the list has that MessageId yet; otherwise the unit is
 // discarded and the result is false.
 [[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, std::unique_ptr<TMailUnit> unit, const QString& marker);
+
+// The same rule for routes that accept many messages in a loop: knownIds holds the MessageId of
+// every unit already taken (in list or elsewhere) and gains the id of the unit appended, so each
+// check costs one hash look-up instead of a scan of the list.
+[[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, QSet<QString>& knownIds, std::unique_ptr<TMailUnit> unit,
+                                      const QString& marker);
 
 } // namespace velmora

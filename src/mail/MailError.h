@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-enum class MailErrorKind { None, Network, Timeout, Tls, Authentication, Protocol, RefusedInput, Cancelled, Agent };
+// Store: the caller could not store what was received, so nothing was deleted at the source.
+enum class MailErrorKind { None, Network, Timeout, Tls, Authentication, Protocol, RefusedInput, Cancelled, Agent, Store };
 
 struct MailResult {
     MailErrorKind kind = MailErrorKind::None;

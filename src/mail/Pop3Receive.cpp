@@ -8,6 +8,8 @@
 #include "mail/ProgressFigures.h"
 #include "mail/ProgressSink.h"
 #include "mail/TcpLineSocket.h"
+#include <QSet>
+#include <iterator>
 
 namespace velmora {
 
@@ -79,9 +81,17 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
     ProgressSink* progress = options.progress;
     const ConnectionSettings settings{host, quint16(port), options.security, options.extraCaCertificates};
     Pop3Session session(*socket, settings, login, password);
+    QSet<QString> knownIds;
+    knownIds.reserve(qsizetype(list.size()));
+    for (const auto& unit : list)
+        if (unit)
+            knownIds.insert(unit->MessageId);
+    TMailUnitList accepted; // this run's units; joined to list whatever the outcome
     session.setMessageHandler([&](int, const QByteArray& raw) {
-        return AcceptReceivedUnit(list, unitFromMessage(raw, host), marker) && deleteFlag;
+        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host), marker) && deleteFlag;
     });
+    if (deleteFlag && options.storeBeforeDelete)
+        session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
     session.setProgressHandler([progress](qint64 done, qint64 total) {
         if (!progress)
             return false;
@@ -93,6 +103,8 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
         progress->ShowProgress();
     }
     const MailResult result = MailRun(options.timeouts).run(session);
+    list.reserve(list.size() + accepted.size());
+    std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
     if (progress)
         progress->CloseProgress();
     report(options, result);

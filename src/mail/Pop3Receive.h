@@ -7,6 +7,7 @@
 #include "shell/TransportSecurity.h"
 #include <QList>
 #include <QSslCertificate>
+#include <functional>
 
 namespace velmora {
 
@@ -21,15 +22,22 @@ struct Pop3ReceiveOptions {
     ProgressSink* progress = nullptr; // the progress window; none shown when null
     MailResult* result = nullptr;     // when set, receives what went wrong (kind None on success)
     LineSocket* socket = nullptr;     // the connection to use; a TcpLineSocket when null
+    // Called once, after every message was fetched and before any DELE, with the units accepted
+    // in this run (only when deleteFlag is set). True: the accepted messages are deleted (DELE)
+    // and the session ends with QUIT. False: RSET and QUIT, nothing is deleted, and the route
+    // gives false with a MailResult of kind MailErrorKind::Store whose text is the one the
+    // callback left in storeError. Must not throw.
+    std::function<bool(const TMailUnitList& accepted, QString& storeError)> storeBeforeDelete;
 };
 
 // Fetches every message of the mailbox, appends to list those that AcceptReceivedUnit keeps
-// (marker in the body, a new non-empty Message-Id) and, with deleteFlag, marks each of them with
-// DELE. True when the session ran to its end (QUIT). False at once, contacting nothing and showing
+// (marker in the body, a new non-empty Message-Id) and, with deleteFlag, deletes exactly those
+// once the whole mailbox has been fetched and options.storeBeforeDelete (when set) has stored
+// them. True when the session ran to its end (QUIT). False at once, contacting nothing and showing
 // nothing, when port is not 1..65535, host, login, password or marker is empty, a value holds a
 // line break, or another mail run is active. False after a cancel (RSET then QUIT: nothing is
-// deleted) and after any error (connection dropped without QUIT: nothing is deleted); units
-// accepted before stay in list.
+// deleted), after a refused store (the same) and after any error (connection dropped without
+// QUIT: nothing is deleted); units accepted before stay in list.
 [[nodiscard]] bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
                                    const QString& login, const QString& password, bool deleteFlag,
                                    const Pop3ReceiveOptions& options = {});

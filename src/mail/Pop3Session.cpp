@@ -92,7 +92,7 @@ void Pop3Session::handle(const QByteArray& reply)
     case State::Dele: // expects "+OK": marked for deletion
         if (!isOk(reply))
             return refuse(MailErrorKind::Protocol, QStringLiteral("The POP3 server refused to delete a message."), reply);
-        return messageDone();
+        return nextDeletion();
     case State::Rset: // expects "+OK": every mark removed; only then is QUIT safe
         if (!isOk(reply))
             return refuse(MailErrorKind::Protocol, QStringLiteral("The POP3 server refused RSET."), reply);
@@ -172,10 +172,9 @@ void Pop3Session::handleRetrData(const QByteArray& line)
         message_.append("\r\n");
         return;
     }
-    const bool remove = onMessage_ && onMessage_(current_, message_);
+    if (onMessage_ && onMessage_(current_, message_))
+        toDelete_.push_back(current_);
     message_.clear();
-    if (remove)
-        return send(State::Dele, "DELE " + QByteArray::number(current_)); // RFC 1939 section 5
     messageDone();
 }
 
@@ -192,9 +191,28 @@ void Pop3Session::messageDone()
 void Pop3Session::nextMessage()
 {
     if (current_ >= count_)
-        return send(State::Quit, "QUIT"); // RFC 1939 section 6
+        return fetchComplete();
     ++current_;
     send(State::ListOne, "LIST " + QByteArray::number(current_)); // RFC 1939 section 5
+}
+
+void Pop3Session::fetchComplete()
+{
+    QString error;
+    if (beforeDelete_ && !beforeDelete_(error)) {
+        storeError_ = error.isEmpty() ? QStringLiteral("The received messages could not be stored.") : error;
+        return send(State::Rset, "RSET"); // RFC 1939 section 5: nothing may be deleted
+    }
+    deleted_ = 0;
+    nextDeletion();
+}
+
+void Pop3Session::nextDeletion()
+{
+    if (deleted_ >= toDelete_.size())
+        return send(State::Quit, "QUIT"); // RFC 1939 section 6
+    const int index = toDelete_[deleted_++];
+    send(State::Dele, "DELE " + QByteArray::number(index)); // RFC 1939 section 5
 }
 
 void Pop3Session::handleQuit(const QByteArray& reply)
@@ -205,6 +223,8 @@ void Pop3Session::handleQuit(const QByteArray& reply)
     socket().close();
     if (cancelled_)
         finish(MailResult{MailErrorKind::Cancelled, QStringLiteral("Mail receiving was cancelled."), {}});
+    else if (!storeError_.isEmpty())
+        finish(MailResult{MailErrorKind::Store, storeError_, {}});
     else
         finish(MailResult{});
 }

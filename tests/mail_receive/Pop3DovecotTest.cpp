@@ -85,7 +85,7 @@ protected:
     bool receive(TMailUnitList& list, bool deleteFlag, TransportSecurity security = TransportSecurity::None,
                  bool trustTestCa = true, const QString& password = DovecotServer::password())
     {
-        Pop3ReceiveOptions options;
+        Pop3ReceiveOptions options = options_;
         options.security = security;
         if (trustTestCa)
             options.extraCaCertificates = {TestCertificates::instance().certificate()};
@@ -97,6 +97,7 @@ protected:
     }
 
     DovecotServer server_;
+    Pop3ReceiveOptions options_;
     RecordingProgress progress_;
     MailResult result_;
 };
@@ -152,6 +153,46 @@ TEST_F(Pop3Dovecot, DeleteFlagRemovesOnlyAcceptedMessages)
             expectedLeft << s.raw;
     EXPECT_EQ(server_.storedMessages(), expectedLeft);
 }
+
+// The store callback runs while the mailbox is still whole; what it answers decides whether the
+// accepted messages go.
+class Pop3DovecotStore : public Pop3Dovecot, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Pop3DovecotStore, DeletesOnlyAfterTheCallerHasStored)
+{
+    const bool stored = GetParam();
+    const QList<Seeded> seeded = mailbox();
+    seed(seeded);
+    QList<QByteArray> all;
+    QList<QByteArray> rejected;
+    for (const Seeded& s : seeded) {
+        all << s.raw;
+        if (!s.accepted)
+            rejected << s.raw;
+    }
+    qsizetype inMailboxDuringStore = -1;
+    QStringList given;
+    options_.storeBeforeDelete = [&](const TMailUnitList& accepted, QString& error) {
+        inMailboxDuringStore = server_.storedMessages().size();
+        for (const auto& u : accepted)
+            given << u->MessageId;
+        error = QStringLiteral("submtemp.vdb could not be written.");
+        return stored;
+    };
+    TMailUnitList list;
+    EXPECT_EQ(receive(list, true), stored) << qPrintable(result_.text);
+    EXPECT_EQ(result_.kind, stored ? MailErrorKind::None : MailErrorKind::Store);
+    EXPECT_EQ(inMailboxDuringStore, seeded.size());
+    EXPECT_EQ(list.size(), 5u);
+    EXPECT_EQ(given, ids(list));
+    EXPECT_EQ(server_.storedMessages(), stored ? rejected : all);
+    if (!stored) {
+        EXPECT_EQ(result_.text, QStringLiteral("submtemp.vdb could not be written."));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, Pop3DovecotStore, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "stored" : "store_failed"); });
 
 TEST_F(Pop3Dovecot, ProgressFollowsTheFetchedBytes)
 {

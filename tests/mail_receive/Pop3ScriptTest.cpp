@@ -67,6 +67,8 @@ struct Pop3Scenario {
     QList<int> positions{}; // after the first 0
     QStringList bodies{}; // of the accepted units, when checked
     bool shortReplyTimeout = false;
+    int storeAnswer = -1;      // -1: no store callback; 0 / 1: what it answers
+    QStringList storeSeen{};   // ids the callback was given, "(not called)" when it must not run
 };
 
 void PrintTo(const Pop3Scenario& s, std::ostream* os) { *os << s.name; }
@@ -77,8 +79,8 @@ QList<Pop3Scenario> scenarios()
     using T = TransportSecurity;
     QList<Pop3Scenario> rows;
     rows << Pop3Scenario{.name = "accepts_marked_and_deletes_only_them",
-                         .script = login() + listing({100, 300}) + fetch(1, 100, "<m1@x>", {"id=PROF1"}) + dele(1)
-                             + fetch(2, 300, "<m2@x>", {"unrelated"}) + kQuit,
+                         .script = login() + listing({100, 300}) + fetch(1, 100, "<m1@x>", {"id=PROF1"})
+                             + fetch(2, 300, "<m2@x>", {"unrelated"}) + dele(1) + kQuit,
                          .acceptedIds = {"<m1@x>"}, .positions = {25, 100}};
     rows << Pop3Scenario{.name = "keeps_messages_without_delete_flag",
                          .script = login() + listing({50}) + fetch(1, 50, "<m1@x>", {"PROF1"}) + kQuit,
@@ -87,21 +89,36 @@ QList<Pop3Scenario> scenarios()
                          .script = login() + listing({10}) + fetch(1, 10, "<d@x>", {"..PROF1", "...", "a"}) + dele(1) + kQuit,
                          .acceptedIds = {"<d@x>"}, .positions = {100}, .bodies = {".PROF1\r\n..\r\na\r\n"}};
     rows << Pop3Scenario{.name = "duplicate_id_taken_and_deleted_once",
-                         .script = login() + listing({10, 10, 20}) + fetch(1, 10, "<same@x>", {"PROF1 a"}) + dele(1)
-                             + fetch(2, 10, "<same@x>", {"PROF1 b"}) + fetch(3, 20, "<other@x>", {"PROF1"}) + dele(3)
-                             + kQuit,
+                         .script = login() + listing({10, 10, 20}) + fetch(1, 10, "<same@x>", {"PROF1 a"})
+                             + fetch(2, 10, "<same@x>", {"PROF1 b"}) + fetch(3, 20, "<other@x>", {"PROF1"}) + dele(1)
+                             + dele(3) + kQuit,
                          .acceptedIds = {"<same@x>", "<other@x>"}, .positions = {25, 50, 100},
                          .bodies = {"PROF1 a\r\n", "PROF1\r\n"}};
     rows << Pop3Scenario{.name = "message_without_id_neither_taken_nor_deleted",
                          .script = login() + listing({10}) + fetch(1, 10, "", {"PROF1"}) + kQuit, .positions = {100}};
     rows << Pop3Scenario{.name = "empty_mailbox", .script = login() + listing({}) + kQuit};
-    rows << Pop3Scenario{.name = "cancel_resets_marks_then_quits",
-                         .script = login() + listing({10, 10, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"}) + dele(1)
+    rows << Pop3Scenario{.name = "cancel_deletes_nothing_and_stores_nothing",
+                         .script = login() + listing({10, 10, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"})
                              + QStringList{"C: RSET", "S: +OK"} + kQuit,
                          .cancelAfter = 1, .returns = false, .kind = K::Cancelled, .acceptedIds = {"<m1@x>"},
-                         .positions = {33}};
+                         .positions = {33}, .storeAnswer = 1, .storeSeen = {"(not called)"}};
+    rows << Pop3Scenario{.name = "refused_store_resets_and_deletes_nothing",
+                         .script = login() + listing({10, 20, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"})
+                             + fetch(2, 20, "<m2@x>", {"other"}) + fetch(3, 10, "<m3@x>", {"PROF1"})
+                             + QStringList{"C: RSET", "S: +OK"} + kQuit,
+                         .returns = false, .kind = K::Store, .acceptedIds = {"<m1@x>", "<m3@x>"},
+                         .positions = {25, 75, 100}, .storeAnswer = 0, .storeSeen = {"<m1@x>", "<m3@x>"}};
+    rows << Pop3Scenario{.name = "stored_units_deleted_after_the_whole_fetch",
+                         .script = login() + listing({10, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"})
+                             + fetch(2, 10, "<m2@x>", {"PROF1"}) + dele(1) + dele(2) + kQuit,
+                         .acceptedIds = {"<m1@x>", "<m2@x>"}, .positions = {50, 100}, .storeAnswer = 1,
+                         .storeSeen = {"<m1@x>", "<m2@x>"}};
+    rows << Pop3Scenario{.name = "store_not_asked_without_delete_flag",
+                         .script = login() + listing({10}) + fetch(1, 10, "<m1@x>", {"PROF1"}) + kQuit,
+                         .deleteFlag = false, .acceptedIds = {"<m1@x>"}, .positions = {100}, .storeAnswer = 0,
+                         .storeSeen = {"(not called)"}};
     rows << Pop3Scenario{.name = "refused_rset_drops_without_quit",
-                         .script = login() + listing({10, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"}) + dele(1)
+                         .script = login() + listing({10, 10}) + fetch(1, 10, "<m1@x>", {"PROF1"})
                              + QStringList{"C: RSET", "S: -ERR no", "[close]"},
                          .cancelAfter = 1, .returns = false, .kind = K::Protocol, .acceptedIds = {"<m1@x>"},
                          .positions = {50}};
@@ -120,7 +137,7 @@ QList<Pop3Scenario> scenarios()
     rows << Pop3Scenario{.name = "err_to_dele_drops_without_quit",
                          .script = login() + listing({10}) + fetch(1, 10, "<m1@x>", {"PROF1"})
                              + QStringList{"C: DELE 1", "S: -ERR no", "[close]"},
-                         .returns = false, .kind = K::Protocol, .acceptedIds = {"<m1@x>"}};
+                         .returns = false, .kind = K::Protocol, .acceptedIds = {"<m1@x>"}, .positions = {100}};
     rows << Pop3Scenario{.name = "unreadable_stat", .script = login() + QStringList{"C: STAT", "S: +OK lots", "[close]"},
                          .returns = false, .kind = K::Protocol};
     rows << Pop3Scenario{.name = "err_to_quit_is_a_failure",
@@ -159,6 +176,16 @@ TEST_P(Pop3ScriptTable, FollowsTheConversation)
     options.socket = &socket;
     if (s.shortReplyTimeout)
         options.timeouts.reply = std::chrono::milliseconds(200);
+    QStringList storeSeen{"(not called)"};
+    if (s.storeAnswer >= 0) {
+        options.storeBeforeDelete = [&](const TMailUnitList& accepted, QString& error) {
+            storeSeen.clear();
+            for (const auto& u : accepted)
+                storeSeen << u->MessageId;
+            error = QStringLiteral("The disk is full.");
+            return s.storeAnswer == 1;
+        };
+    }
     TMailUnitList list;
 
     const bool returned = ReceivePop3Mail(list, kMarker, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
@@ -175,6 +202,12 @@ TEST_P(Pop3ScriptTable, FollowsTheConversation)
         EXPECT_EQ(u->Source, QStringLiteral("pop.example.org"));
     }
     EXPECT_EQ(ids, s.acceptedIds);
+    if (s.storeAnswer >= 0) {
+        EXPECT_EQ(storeSeen, s.storeSeen);
+    }
+    if (s.kind == MailErrorKind::Store) {
+        EXPECT_EQ(result.text, QStringLiteral("The disk is full."));
+    }
     for (qsizetype i = 0; i < s.bodies.size() && i < qsizetype(list.size()); ++i)
         EXPECT_EQ(list[size_t(i)]->Body, s.bodies[i]);
     EXPECT_EQ(progress.positions, QList<int>{0} + s.positions);
