@@ -1,0 +1,311 @@
+#include "submissions/operator/OperatorController.h"
+
+#include "mail/MailAgentDetection.h"
+#include "mail/ServerListRules.h"
+#include "profiles/StoreWriteError.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/ProfileStore.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellController.h"
+#include "shell/ShellState.h"
+#include "shell/ShellView.h"
+#include "shell/TextUtils.h"
+#include "submissions/operator/FormContent.h"
+#include "submissions/operator/FormContentView.h"
+#include "submissions/operator/ReplyLinks.h"
+#include "submissions/operator/SubmissionListView.h"
+
+namespace velmora {
+
+namespace {
+
+const QString Yes = QStringLiteral("yes");
+
+// The last record of the list whose Default is "yes".
+template <ServerRecord R>
+std::optional<R> LastDefaultRoute(const LineList& lines)
+{
+    const QList<R> records = DecodeRecords<R>(lines);
+    const qsizetype found = ServerListRules::LastDefault(records);
+    return found < 0 ? std::nullopt : std::optional<R>(records[found]);
+}
+
+} // namespace
+
+OperatorController::OperatorController(ShellState& shell, OperatorState& state, CommandRegistry& commands, Ports ports)
+    : shell_(shell), state_(state), commands_(commands), ports_(ports)
+{
+    RegisterCommands();
+}
+
+void OperatorController::RegisterCommands()
+{
+    const QList<std::pair<const char*, void (OperatorController::*)()>> handlers{
+        {"actMainWork01", &OperatorController::Open},
+        {"actSubmList02", &OperatorController::ShowList},
+        {"actSubmList_Select", &OperatorController::SelectAll},
+        {"actSubmList_Unselect", &OperatorController::UnselectAll},
+        {"actSubmRev01", &OperatorController::ShowForm},
+        {"actSubmRev02", &OperatorController::NextForm},
+        {"actSubmRev03", &OperatorController::PreviousForm},
+        {"actSubmMain01", &OperatorController::BackToBeginning},
+    };
+    for (const auto& [name, method] : handlers)
+        commands_.SetHandler(QString::fromLatin1(name), [this, method] { (this->*method)(); });
+    commands_.Add(QStringLiteral("actSubm_ListContent"), QString(), -1, [this] { RebuildList(); });
+    commands_.Add(QStringLiteral("actSubm_FormContent"), QString(), -1, [this] { RenderCurrentForm(); });
+}
+
+void OperatorController::Refuse(const QString& text)
+{
+    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+}
+
+void OperatorController::Open()
+{
+    if (shell_.CurrentProfileIndex < 0 || shell_.CurrentProfileIndex >= shell_.ProfileList.size()) {
+        Refuse(QStringLiteral("You have not chosen a profile from the list."));
+        return;
+    }
+    // Built aside and taken over only when the opening succeeds, so a refusal leaves the mode
+    // that was on screen (and its state) as it was.
+    OperatorState loaded;
+    if (!LoadProfile(loaded) || !LoadRoutes(loaded))
+        return;
+    LoadLists(loaded);
+    MarkRepliedForms(loaded);
+    loaded.IsOpen = true;
+    loaded.CurrentFormIndex = -1;
+    state_ = std::move(loaded);
+    shell_.CurrentProfile = state_.CurrentProfile;
+    RebuildList();
+    ports_.shell.EnterOperatorList(true);
+    ShowListTitle();
+}
+
+QString OperatorController::ListTitle(const QString& profileName)
+{
+    QString title = profileName;
+    for (QChar& c : title) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return title + QStringLiteral(" : List of submissions");
+}
+
+void OperatorController::ShowListTitle()
+{
+    ports_.view.SetModeTitle(ListTitle(state_.CurrentProfile.Name));
+}
+
+bool OperatorController::LoadProfile(OperatorState& loaded)
+{
+    loaded.CurrentProfile = DecodeRecord<RProfileUnit>(shell_.ProfileList[shell_.CurrentProfileIndex]);
+    const QString id = loaded.CurrentProfile.Id;
+    if (!EnsureProfileFolder(id))
+        throw StoreWriteError(
+            QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
+    loaded.ProfileFolder = ProfileFolder(id);
+    loaded.ProfileSettings = LoadProfileSettings(id);
+    loaded.FormStructure = LoadFormStruct(id);
+    return true;
+}
+
+bool OperatorController::LoadRoutes(OperatorState& loaded)
+{
+    const QString id = loaded.CurrentProfile.Id;
+    const InstalledMailAgents agents = DetectMailAgents(ports_.agents);
+    const auto incoming = LastDefaultRoute<RPOP3Host>(ServerListRules::CheckAgentRows<RPOP3Host>(LoadPop3List(id), agents));
+    if (!incoming) {
+        Refuse(QStringLiteral("You are either missing the required mail agents or POP3 servers for receiving incoming "
+                              "submissions, or you did not set one of them as default."));
+        return false;
+    }
+    loaded.IncomingRoute = *incoming;
+    const auto outgoing = LastDefaultRoute<RSMTPHost>(ServerListRules::CheckAgentRows<RSMTPHost>(LoadSmtpList(id), agents));
+    if (!outgoing) {
+        Refuse(QStringLiteral("You are either missing the required mail agents or SMTP servers for sending out "
+                              "replies, or you did not set one of them as default."));
+        return false;
+    }
+    loaded.OutgoingRoute = *outgoing;
+    return true;
+}
+
+void OperatorController::LoadLists(OperatorState& loaded)
+{
+    const QString id = loaded.CurrentProfile.Id;
+    loaded.TemplateList = LoadReplyTemplates(id);
+    loaded.DefaultTemplateIndex = -1;
+    for (qsizetype i = 0; i < loaded.TemplateList.size(); ++i) {
+        if (DecodeRecord<RReplyUnit>(loaded.TemplateList[i]).Default == Yes)
+            loaded.DefaultTemplateIndex = int(i);
+    }
+    loaded.SubmTempPath = ProfileFilePath(id, StoreFileName::SubmTemp);
+    loaded.SubmPermPath = ProfileFilePath(id, StoreFileName::SubmPerm);
+    loaded.ReplTempPath = ProfileFilePath(id, StoreFileName::ReplTemp);
+    loaded.ReplPermPath = ProfileFilePath(id, StoreFileName::ReplPerm);
+    loaded.DbMainPath = ProfileFilePath(id, StoreFileName::DbMain);
+    loaded.SubmissionList = LoadSubmissions(id);
+    loaded.ReplyList = LoadReplies(id);
+}
+
+void OperatorController::MarkRepliedForms(OperatorState& loaded)
+{
+    if (loaded.SubmissionList.isEmpty() || loaded.ReplyList.isEmpty())
+        return;
+    // One index of the replies, then one pass over the submissions. A "yes" is never reset.
+    const ReplyLinks links(loaded.ReplyList);
+    for (QString& line : loaded.SubmissionList) {
+        RMailUnitIn submission = DecodeRecord<RMailUnitIn>(line);
+        if (submission.Replied != Yes && links.HasReply(submission.Id)) {
+            submission.Replied = Yes;
+            line = EncodeRecord(submission);
+        }
+    }
+}
+
+void OperatorController::RebuildList()
+{
+    ports_.list.SetListEmail(QString());
+    QList<SubmissionRow> rows;
+    rows.reserve(state_.SubmissionList.size());
+    for (const QString& line : std::as_const(state_.SubmissionList)) {
+        const auto submission = DecodeRecord<RMailUnitIn>(line);
+        rows.append({submission.Email, submission.Name, submission.Replied == Yes});
+    }
+    ports_.list.ShowSubmissionRows(rows);
+    // An index that no longer points into the list leaves no form current.
+    if (!state_.HasCurrentForm())
+        state_.CurrentFormIndex = -1;
+    SetCounters();
+    ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
+    if (state_.HasCurrentForm())
+        ports_.list.SetListEmail(rows[state_.CurrentFormIndex].email);
+}
+
+void OperatorController::SetCounters()
+{
+    commands_.SetCaption(QStringLiteral("actRecordsTotal"),
+                         QStringLiteral("Total forms : %1").arg(state_.SubmissionList.size()));
+    commands_.SetCaption(QStringLiteral("actRepliesCurrent"),
+                         QStringLiteral("Total replies : %1").arg(state_.ReplyList.size()));
+    commands_.SetCaption(QStringLiteral("actRecordsCurrent"),
+                         QStringLiteral("Current form : %1").arg(state_.CurrentFormIndex + 1));
+}
+
+void OperatorController::OnListClicked(int row)
+{
+    state_.CurrentFormIndex = row >= 0 && row < state_.SubmissionList.size() ? row : -1;
+    ports_.list.SetListEmail(QString());
+    SetCounters();
+    if (state_.HasCurrentForm())
+        ports_.list.SetListEmail(DecodeRecord<RMailUnitIn>(state_.SubmissionList[state_.CurrentFormIndex]).Email);
+}
+
+void OperatorController::ShowList()
+{
+    RebuildList();
+    ports_.shell.EnterOperatorList(false);
+    ShowListTitle();
+    ports_.list.FocusSubmissionList();
+}
+
+void OperatorController::SelectAll()
+{
+    if (!state_.SubmissionList.isEmpty())
+        ports_.list.SetAllSubmissionsChecked(true);
+}
+
+void OperatorController::UnselectAll()
+{
+    if (!state_.SubmissionList.isEmpty())
+        ports_.list.SetAllSubmissionsChecked(false);
+}
+
+void OperatorController::ShowForm()
+{
+    if (!state_.HasCurrentForm()) {
+        state_.CurrentFormIndex = -1;
+        Refuse(QStringLiteral("You have not chosen a submission form from the list."));
+        return;
+    }
+    ports_.shell.EnterOperatorForm(state_.CurrentFormIndex + 1);
+    ShowCurrentFormDetails();
+}
+
+void OperatorController::ShowCurrentFormDetails()
+{
+    state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList[state_.CurrentFormIndex]);
+    RenderCurrentForm();
+    ports_.form.SetFormEmail(state_.CurrentSubmission.Email);
+    ports_.form.SetReplyMarkerVisible(state_.CurrentSubmission.Replied == Yes);
+}
+
+void OperatorController::RenderCurrentForm()
+{
+    if (state_.FormStructure.isEmpty()) {
+        // Cleared first, so one form's values never stay under another form's title.
+        ports_.form.ShowFormContent({});
+        Refuse(QStringLiteral("Web Form structure has not been found."));
+        return;
+    }
+    ports_.form.ShowFormContent(BuildFormContent(state_.FormStructure, state_.CurrentSubmission));
+}
+
+void OperatorController::NextForm()
+{
+    if (!state_.HasCurrentForm()) {
+        state_.CurrentFormIndex = -1;
+        Refuse(QStringLiteral("You have not chosen a submission form from the list."));
+        return;
+    }
+    if (state_.CurrentFormIndex + 1 < state_.SubmissionList.size()) {
+        MoveTo(state_.CurrentFormIndex + 1);
+        return;
+    }
+    Refuse(QStringLiteral("This is the last submission in the list. You cannot go further."));
+    ReselectInList();
+}
+
+void OperatorController::PreviousForm()
+{
+    if (!state_.HasCurrentForm()) {
+        state_.CurrentFormIndex = -1;
+        Refuse(QStringLiteral("You have not chosen a submission form from the list."));
+        return;
+    }
+    if (state_.CurrentFormIndex > 0) {
+        MoveTo(state_.CurrentFormIndex - 1);
+        return;
+    }
+    Refuse(QStringLiteral("This is the first submission in the list."));
+    ReselectInList();
+}
+
+void OperatorController::ReselectInList()
+{
+    ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
+    if (shell_.CurrentMode == QLatin1String("subm-list"))
+        ports_.list.FocusSubmissionList();
+}
+
+void OperatorController::MoveTo(int index)
+{
+    state_.CurrentFormIndex = index;
+    ReselectInList();
+    // After a rebuild that selects a row the e-mail strip shows that row's address.
+    ports_.list.SetListEmail(DecodeRecord<RMailUnitIn>(state_.SubmissionList[index]).Email);
+    ports_.view.SetModeTitle(QStringLiteral("CURRENT FORM : #%1").arg(index + 1));
+    ShowCurrentFormDetails();
+    SetCounters();
+}
+
+void OperatorController::BackToBeginning()
+{
+    state_ = OperatorState();
+    ports_.shell.EnterStartPage();
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+// The state of operator mode, held from "Profile operator" until "Back to beginning". Every
+// operator command reads and writes it; the lists hold record lines exactly as stored and a
+// command decodes a line when it needs the record.
+
+#include "shell/RecordKinds.h"
+#include "shell/SettingsList.h"
+#include "shell/StoreFile.h"
+
+#include <QString>
+
+namespace velmora {
+
+struct OperatorState {
+    bool IsOpen = false;                // true between a successful opening and "Back to beginning"
+    RProfileUnit CurrentProfile;        // the chosen profile
+    QString ProfileFolder;              // its folder (created at opening when missing)
+    SettingsList ProfileSettings;       // generalset.vdb of the profile ("DelOrder", "KeepInput", ...)
+    LineList FormStructure;             // fstruct.vdb (RFormStructUnit)
+    RPOP3Host IncomingRoute;            // the default incoming source (server or mail agent)
+    RSMTPHost OutgoingRoute;            // the default outgoing route (server or mail agent)
+    LineList TemplateList;              // rtlist.vdb (RReplyUnit)
+    int DefaultTemplateIndex = -1;      // last template whose Default is "yes", or -1
+    LineList SubmissionList;            // submtemp.vdb (RMailUnitIn), in file order
+    LineList KeptSubmissionList;        // lines bound for submperm.vdb
+    LineList ReplyList;                 // repltemp.vdb (RMailUnitOut)
+    LineList KeptReplyList;             // lines bound for replperm.vdb
+    LineList DatabaseList;              // dbmain.vdb, only while a command needs it
+    int CurrentFormIndex = -1;          // index in SubmissionList of the current form, or -1
+    RMailUnitIn CurrentSubmission;      // working copy of one submission
+    RMailUnitOut CurrentReply;          // working copy of one reply
+
+    // Full paths of the profile's five submission and reply files.
+    QString SubmTempPath;
+    QString SubmPermPath;
+    QString ReplTempPath;
+    QString ReplPermPath;
+    QString DbMainPath;
+
+    // True when CurrentFormIndex points at a line of SubmissionList.
+    [[nodiscard]] bool HasCurrentForm() const
+    {
+        return CurrentFormIndex >= 0 && CurrentFormIndex < SubmissionList.size();
+    }
+};
+
+} // namespace velmora

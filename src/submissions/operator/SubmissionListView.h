@@ -1,0 +1,37 @@
+#pragma once
+// What operator mode asks of the list of submitted forms (page pgSubmList): the rows with their
+// check boxes and icons, the one selected row, and the e-mail strip under the list. The widget
+// TSubmissionListPage implements it; controller tests record the calls.
+
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+// One row of the list: caption (E-mail), sub-item (Name) and the icon of a replied form.
+struct SubmissionRow {
+    QString email;
+    QString name;
+    bool replied = false;
+    bool operator==(const SubmissionRow&) const = default;
+};
+
+class SubmissionListView {
+public:
+    virtual ~SubmissionListView() = default;
+    // Replaces every row (check boxes cleared, nothing selected).
+    virtual void ShowSubmissionRows(const QList<SubmissionRow>& rows) = 0;
+    // Selects the row (-1: no selection) and scrolls it into view.
+    virtual void SelectSubmissionRow(int row) = 0;
+    // Indices of the checked rows, ascending.
+    [[nodiscard]] virtual QList<int> CheckedSubmissionRows() const = 0;
+    // Sets or clears every check box.
+    virtual void SetAllSubmissionsChecked(bool checked) = 0;
+    // The e-mail field under the list (txtSubmList_Email).
+    virtual void SetListEmail(const QString& email) = 0;
+    [[nodiscard]] virtual QString ListEmail() const = 0;
+    // The three counters' captions are commands; this gives the list the keyboard focus.
+    virtual void FocusSubmissionList() = 0;
+};
+
+} // namespace velmora

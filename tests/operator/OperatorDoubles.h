@@ -1,0 +1,97 @@
+#pragma once
+// Recording stand-ins for operator mode's list, form view, e-mail dialog and loading window, so
+// the operator controllers run headless.
+
+#include "submissions/operator/ChangeEmailDialogPort.h"
+#include "submissions/operator/FormContentView.h"
+#include "submissions/operator/LoadingWindowPort.h"
+#include "submissions/operator/SubmissionListView.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+namespace velmora::test {
+
+class RecordingSubmissionList : public SubmissionListView {
+public:
+    void ShowSubmissionRows(const QList<SubmissionRow>& shown) override
+    {
+        rows = shown;
+        checked.clear();
+        selected = -1;
+        ++fills;
+    }
+    void SelectSubmissionRow(int row) override { selected = row; }
+    [[nodiscard]] QList<int> CheckedSubmissionRows() const override
+    {
+        QList<int> sorted(checked.begin(), checked.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    void SetAllSubmissionsChecked(bool on) override
+    {
+        checked.clear();
+        for (int i = 0; on && i < rows.size(); ++i)
+            checked.insert(i);
+    }
+    void SetListEmail(const QString& email) override { this->email = email; }
+    [[nodiscard]] QString ListEmail() const override { return email; }
+    void FocusSubmissionList() override { ++focusCount; }
+
+    QList<SubmissionRow> rows;
+    QSet<int> checked;
+    int selected = -1;
+    QString email;
+    int fills = 0;
+    int focusCount = 0;
+};
+
+class RecordingFormView : public FormContentView {
+public:
+    void ShowFormContent(const QList<FormContentPiece>& shown) override
+    {
+        pieces = shown;
+        ++renders;
+    }
+    void SetFormEmail(const QString& email) override { this->email = email; }
+    [[nodiscard]] QString FormEmail() const override { return email; }
+    void SetReplyMarkerVisible(bool visible) override { marker = visible; }
+
+    // The pieces joined as the box shows them.
+    [[nodiscard]] QString Text() const
+    {
+        QString text;
+        for (const FormContentPiece& piece : pieces)
+            text += piece.text;
+        return text;
+    }
+
+    QList<FormContentPiece> pieces;
+    QString email;
+    bool marker = false;
+    int renders = 0;
+};
+
+// Answers with the scripted texts in order (nothing left: "Cancel"); records what it was shown.
+class ScriptedEmailDialog : public ChangeEmailDialogPort {
+public:
+    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current) override
+    {
+        shown.append(current);
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    }
+    QList<std::optional<QString>> answers;
+    QStringList shown;
+};
+
+class RecordingLoadingWindow : public LoadingWindowPort {
+public:
+    void ShowLoading() override { events.append(QStringLiteral("show")); }
+    void CloseLoading() override { events.append(QStringLiteral("close")); }
+    QStringList events;
+};
+
+} // namespace velmora::test
