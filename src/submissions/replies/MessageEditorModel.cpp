@@ -1,0 +1,144 @@
+#include "submissions/replies/MessageEditorModel.h"
+
+#include "shell/MessageBoxPort.h"
+#include "shell/StoreFile.h"
+#include "shell/TextUtils.h"
+#include "submissions/replies/CaretMemory.h"
+#include "submissions/replies/FileChooserPort.h"
+#include "submissions/replies/ReplyTexts.h"
+
+namespace velmora {
+
+namespace T = ReplyTexts;
+
+MessageEditorModel::MessageEditorModel(Options options, Ports ports, QObject* parent)
+    : QObject(parent), options_(std::move(options)), ports_(ports)
+{
+}
+
+QString MessageEditorModel::Normalised(const QString& text)
+{
+    QString lf = text;
+    lf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lf;
+}
+
+QString MessageEditorModel::StoredText() const
+{
+    QString crlf = text_.trimmed();
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return crlf;
+}
+
+void MessageEditorModel::Load(const EditorMessage& message, const QString& text)
+{
+    message_ = message;
+    text_ = Normalised(text);
+    page_ = message_.IsHtml() ? Page::Html : Page::Text;
+    emit textReplaced();
+    emit stateChanged();
+}
+
+void MessageEditorModel::OnTextClicked(int position)
+{
+    if (options_.recordsCaret)
+        ports_.caret.Remember(position);
+}
+
+void MessageEditorModel::ReplaceText(const QString& text)
+{
+    text_ = Normalised(text);
+    emit textReplaced();
+}
+
+void MessageEditorModel::ShowTextState()
+{
+    message_.Format = QStringLiteral("text");
+    page_ = Page::Text;
+    emit stateChanged();
+    emit textFocusWanted();
+}
+
+void MessageEditorModel::ShowHtmlState()
+{
+    message_.Format = QStringLiteral("html");
+    page_ = Page::Html;
+    emit stateChanged();
+}
+
+bool MessageEditorModel::UseTextFile()
+{
+    const auto path = ChooseExistingFile(ports_.files, FileFilters::Text);
+    if (!path)
+        return false;
+    ReplaceText(ReadWholeFile(*path));
+    message_.HtmlPage.clear();
+    message_.Attachment.clear();
+    ShowTextState();
+    return true;
+}
+
+bool MessageEditorModel::StartFromScratch()
+{
+    if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::ScratchQuestion) == T::Cancel)
+        return false;
+    ReplaceText({});
+    message_.HtmlPage.clear();
+    message_.Attachment.clear();
+    ShowTextState();
+    return true;
+}
+
+bool MessageEditorModel::UseHtmlFile()
+{
+    const auto path = ChooseExistingFile(ports_.files, FileFilters::Html);
+    if (!path)
+        return false;
+    message_.HtmlPage = *path;
+    message_.Attachment.clear();
+    ShowHtmlState();
+    return true;
+}
+
+bool MessageEditorModel::AddAttachment()
+{
+    if (message_.IsHtml())
+        return false;
+    const auto path = ChooseExistingFile(ports_.files, FileFilters::Any);
+    if (!path)
+        return false;
+    message_.Attachment = *path;
+    emit stateChanged();
+    return true;
+}
+
+bool MessageEditorModel::RemoveAttachment()
+{
+    if (message_.Attachment.isEmpty())
+        return false;
+    if (ports_.messages.GetAnswer(T::Question, T::Confirm, options_.removeAttachmentQuestion) == T::Cancel)
+        return false;
+    message_.Attachment.clear();
+    emit stateChanged();
+    return true;
+}
+
+void MessageEditorModel::InsertTag(const QString& tag)
+{
+    const QString trimmed = tag.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    text_.insert(ports_.caret.InsertionPoint(text_), trimmed);
+    emit textReplaced();
+}
+
+void MessageEditorModel::RemoveTag(const QString& tag)
+{
+    if (tag.isEmpty())
+        return;
+    text_ = ReplaceAll(text_, tag, {});
+    emit textReplaced();
+}
+
+} // namespace velmora

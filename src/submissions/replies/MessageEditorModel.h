@@ -1,0 +1,95 @@
+#pragma once
+// The model shared by the message editors (reply templates, replies, database messages): one
+// message record's editable fields, the text box's contents, which of the two pages shows (the
+// text box, or the browser view of the HTML page), which commands are offered, and the commands
+// that change them. The windows are passive views: they show what the model holds, hand typed
+// text and caret clicks back, and run the commands.
+//
+// The text is held as the text box holds it, with LF line ends; StoredText() gives it with CR LF
+// for the record.
+
+#include "submissions/replies/EditorMessage.h"
+
+#include <QObject>
+#include <QString>
+
+namespace velmora {
+
+class CaretMemory;
+class FileChooserPort;
+class MessageBoxPort;
+
+class MessageEditorModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Page { Text, Html };
+
+    struct Options {
+        bool tagCommands = false;            // the editor has "Add tag" / "Remove tag"
+        bool recordsCaret = false;           // mouse clicks in the text box set the caret memory
+        QString removeAttachmentQuestion;    // asked before the attachment is removed
+    };
+    struct Ports {
+        MessageBoxPort& messages;
+        FileChooserPort& files;
+        CaretMemory& caret;
+    };
+
+    MessageEditorModel(Options options, Ports ports, QObject* parent = nullptr);
+
+    // Prepares the editor for a record: its fields, the text box's text, and the page and
+    // commands of its format.
+    void Load(const EditorMessage& message, const QString& text);
+
+    [[nodiscard]] const EditorMessage& Message() const { return message_; }
+    // The fields that commands outside the model change (sender, subject, ...).
+    [[nodiscard]] EditorMessage& EditMessage() { return message_; }
+    [[nodiscard]] const QString& Text() const { return text_; }
+    // The text box's text with CR LF line ends, trimmed: what a text record stores.
+    [[nodiscard]] QString StoredText() const;
+    [[nodiscard]] Page CurrentPage() const { return page_; }
+    [[nodiscard]] bool TagCommandsVisible() const { return options_.tagCommands && page_ == Page::Text; }
+    [[nodiscard]] bool AttachmentCommandsVisible() const { return page_ == Page::Text; }
+    [[nodiscard]] bool HasTagCommands() const { return options_.tagCommands; }
+
+    // What the view reports.
+    void SetTextFromView(const QString& text) { text_ = Normalised(text); }
+    void OnTextClicked(int position);
+
+    // Sets the text box's text (a file's contents, a filled template).
+    void ReplaceText(const QString& text);
+    // Switches to the text page (format "text") or to the HTML page of message().HtmlPage.
+    void ShowTextState();
+    void ShowHtmlState();
+
+    // "Use text file", "Start from scratch", "Use HTML file": false when nothing changed.
+    bool UseTextFile();
+    bool StartFromScratch();
+    bool UseHtmlFile();
+    // "Add attachment" (nothing for an HTML message), "Remove attachment".
+    bool AddAttachment();
+    bool RemoveAttachment();
+    // Inserts the tag (trimmed) at the caret memory; an empty tag changes nothing.
+    void InsertTag(const QString& tag);
+    // Deletes every copy of the tag (exact, letter case included).
+    void RemoveTag(const QString& tag);
+
+    [[nodiscard]] static QString Normalised(const QString& text);
+
+signals:
+    // The text box's text was replaced by a command.
+    void textReplaced();
+    // The page, the offered commands or the attachment marker changed.
+    void stateChanged();
+    // The text box should take the keyboard focus.
+    void textFocusWanted();
+
+private:
+    Options options_;
+    Ports ports_;
+    EditorMessage message_;
+    QString text_;
+    Page page_ = Page::Text;
+};
+
+} // namespace velmora
