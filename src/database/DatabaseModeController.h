@@ -1,0 +1,66 @@
+#pragma once
+// Database mode of the main window: opening it for the chosen profile ("Profile database"),
+// "Search" with its dialog, the list of found records with its counter, "Select all",
+// "Unselect all" and "Back to beginning". It owns the DatabaseState that the record, export and
+// message commands work on.
+
+#include "database/DatabaseState.h"
+
+#include <QString>
+
+namespace velmora {
+
+class CommandRegistry;
+class DatabaseListView;
+class MailAgentPlatform;
+class MessageBoxPort;
+class SearchDialogPort;
+class ShellController;
+struct ShellState;
+
+class DatabaseModeController {
+public:
+    struct Ports {
+        ShellController& shell;
+        MessageBoxPort& messages;
+        SearchDialogPort& search;
+        DatabaseListView& list;
+        const MailAgentPlatform& agents;
+    };
+
+    // Gives the mode's commands their handlers; the destructor takes them away again.
+    DatabaseModeController(const ShellState& shell, CommandRegistry& commands, Ports ports);
+    ~DatabaseModeController();
+    DatabaseModeController(const DatabaseModeController&) = delete;
+    DatabaseModeController& operator=(const DatabaseModeController&) = delete;
+
+    [[nodiscard]] DatabaseState& State() { return state_; }
+    [[nodiscard]] const DatabaseState& State() const { return state_; }
+    // True from a successful opening until "Back to beginning".
+    [[nodiscard]] bool IsOpen() const { return open_; }
+
+    // actMainWork04.
+    void OpenDatabaseMode();
+    // actDBmain02.
+    void Search();
+    // actDB_CreateListView: the list and the counter from ResultList.
+    void RebuildList();
+    // actDBselect01 / actDBselect02.
+    void SetAllChecked(bool checked);
+    // actDBmain01.
+    void BackToBeginning();
+
+private:
+    [[nodiscard]] bool LoadDatabase();
+    void LoadOutgoingRoute();
+    void ShowFound(std::vector<qsizetype> found, bool avoidDuplicates);
+    void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
+
+    const ShellState& shell_;
+    CommandRegistry& commands_;
+    Ports ports_;
+    DatabaseState state_;
+    bool open_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,275 @@
+#include "database/DatabaseSearch.h"
+
+#include "shell/ConversionError.h"
+#include "shell/RecordCodec.h"
+
+#include <algorithm>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
+
+namespace velmora {
+
+QLatin1String SearchModeKeyword(SearchMode mode)
+{
+    switch (mode) {
+    case SearchMode::AllRecords: return QLatin1String("all-records");
+    case SearchMode::Time: return QLatin1String("time");
+    case SearchMode::Quantities: return QLatin1String("quantities");
+    case SearchMode::Email: return QLatin1String("email");
+    }
+    return QLatin1String("all-records");
+}
+
+namespace {
+
+// Blanks that trimming removes; 0x04 is a stored line break, which reads back as CR LF.
+bool IsTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x04;
+}
+
+QByteArrayView TrimBytes(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && IsTrimmed(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+bool IsAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The key of text that is not plain ASCII: decoded as the store reads it, trimmed, case-folded.
+QByteArray FoldedKey(QByteArrayView stored)
+{
+    QString text = RecordLines::BytesToText(stored);
+    text.replace(QChar(0x04), QStringLiteral("\r\n"));
+    return text.trimmed().toCaseFolded().toUtf8();
+}
+
+// The wanted e-mail, prepared once for a scan over every record.
+class EmailMatcher {
+public:
+    explicit EmailMatcher(const QString& wanted) : key_(wanted.trimmed().toCaseFolded().toUtf8()) {}
+
+    [[nodiscard]] bool Matches(QByteArrayView stored) const
+    {
+        const QByteArrayView trimmed = TrimBytes(stored);
+        if (!IsAscii(trimmed))
+            return FoldedKey(trimmed) == key_;
+        if (trimmed.size() != key_.size())
+            return false;
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            if (AsciiLower(trimmed[i]) != key_[i])
+                return false;
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool IsEmpty() const { return key_.isEmpty(); }
+
+private:
+    QByteArray key_;
+};
+
+int ReadDigits(QByteArrayView text, qsizetype& pos, int minCount, int maxCount, bool& ok)
+{
+    int value = 0;
+    int count = 0;
+    while (pos < text.size() && count < maxCount && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10 + (text[pos++] - '0');
+        ++count;
+    }
+    ok = ok && count >= minCount;
+    return value;
+}
+
+bool Expect(QByteArrayView text, qsizetype& pos, char c)
+{
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// True for the usual stored time "h:nn:ss", "h:nn:ss AM" or "h:nn:ss PM".
+bool IsPlainTime(QByteArrayView text)
+{
+    qsizetype pos = 0;
+    bool ok = true;
+    const int hour = ReadDigits(text, pos, 1, 2, ok);
+    ok = ok && Expect(text, pos, ':');
+    const int minute = ReadDigits(text, pos, 2, 2, ok);
+    ok = ok && Expect(text, pos, ':');
+    const int second = ReadDigits(text, pos, 2, 2, ok);
+    if (!ok || minute > 59 || second > 59)
+        return false;
+    const QByteArrayView rest = text.sliced(pos);
+    if (rest.isEmpty())
+        return hour <= 23;
+    return (rest == " AM" || rest == " PM") && hour >= 1 && hour <= 12;
+}
+
+std::optional<QDate> FullDay(QByteArrayView text)
+{
+    try {
+        const QDateTime value = RecordTextToDateTime(QString::fromLatin1(text));
+        if (!value.isValid())
+            return std::nullopt;
+        return value.date();
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<qsizetype> AllIndices(qsizetype count)
+{
+    std::vector<qsizetype> found(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        found[static_cast<size_t>(i)] = i;
+    return found;
+}
+
+std::vector<qsizetype> FindByTime(const RecordLines& lines, const SearchCriteria& c)
+{
+    std::vector<qsizetype> found;
+    const QDate from = c.from.date();
+    const QDate until = c.until.date();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const RecordPieces pieces = lines.Pieces(i);
+        if (!pieces.wellFormed)
+            continue;
+        const std::optional<QDate> day = DatabaseSearch::StoredDay(pieces.date);
+        if (day && *day >= from && *day <= until)
+            found.push_back(i);
+    }
+    return found;
+}
+
+std::vector<qsizetype> FindByPosition(const RecordLines& lines, const SearchCriteria& c)
+{
+    const qsizetype start = std::max(c.startPosition, 1);
+    const qsizetype end = std::min<qsizetype>(std::max<qsizetype>(c.endPosition, start), lines.size());
+    std::vector<qsizetype> found;
+    for (qsizetype p = start; p <= end; ++p)
+        found.push_back(p - 1);
+    return found;
+}
+
+std::vector<qsizetype> FindByEmailOrId(const RecordLines& lines, const SearchCriteria& c)
+{
+    const EmailMatcher email(c.email);
+    const QByteArray id = c.recordId.trimmed().toUtf8();
+    std::vector<qsizetype> found;
+    if (email.IsEmpty() && id.isEmpty())
+        return found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const RecordPieces pieces = lines.Pieces(i);
+        if (!pieces.wellFormed)
+            continue;
+        if ((!email.IsEmpty() && email.Matches(pieces.email)) || (!id.isEmpty() && pieces.id == id))
+            found.push_back(i);
+    }
+    return found;
+}
+
+// Hashes and compares keys without regard to ASCII letter case (the keys of other text are folded
+// before they get here).
+struct CaseInsensitiveHash {
+    size_t operator()(std::string_view key) const
+    {
+        size_t h = 1469598103934665603ULL;
+        for (const char c : key)
+            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
+        return h;
+    }
+};
+struct CaseInsensitiveEqual {
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    }
+};
+
+} // namespace
+
+std::optional<QDate> DatabaseSearch::StoredDay(QByteArrayView text)
+{
+    qsizetype pos = 0;
+    bool ok = true;
+    const int month = ReadDigits(text, pos, 1, 2, ok);
+    ok = ok && Expect(text, pos, '/');
+    const int day = ReadDigits(text, pos, 1, 2, ok);
+    ok = ok && Expect(text, pos, '/');
+    const int year = ReadDigits(text, pos, 4, 4, ok);
+    const QDate date(year, month, day);
+    if (!ok || !date.isValid() || year < 1)
+        return FullDay(text);
+    if (pos == text.size())
+        return year == 1899 && month == 12 && day == 30 ? std::nullopt : std::optional<QDate>(date);
+    if (text[pos] == ' ' && IsPlainTime(text.sliced(pos + 1)))
+        return date;
+    return FullDay(text);
+}
+
+bool DatabaseSearch::SameEmail(QByteArrayView stored, const QString& wanted)
+{
+    return EmailMatcher(wanted).Matches(stored);
+}
+
+QByteArray DatabaseSearch::EmailKey(QByteArrayView stored)
+{
+    const QByteArrayView trimmed = TrimBytes(stored);
+    if (!IsAscii(trimmed))
+        return FoldedKey(trimmed);
+    QByteArray key(trimmed.data(), trimmed.size());
+    for (char& c : key)
+        c = AsciiLower(c);
+    return key;
+}
+
+std::vector<qsizetype> DatabaseSearch::Find(const RecordLines& lines, const SearchCriteria& criteria)
+{
+    switch (criteria.mode) {
+    case SearchMode::AllRecords: return AllIndices(lines.size());
+    case SearchMode::Time: return FindByTime(lines, criteria);
+    case SearchMode::Quantities: return FindByPosition(lines, criteria);
+    case SearchMode::Email: return FindByEmailOrId(lines, criteria);
+    }
+    return {};
+}
+
+std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines& lines, const std::vector<qsizetype>& found)
+{
+    std::unordered_set<std::string_view, CaseInsensitiveHash, CaseInsensitiveEqual> seen;
+    seen.reserve(found.size());
+    std::deque<QByteArray> foldedKeys; // keys of e-mails that are not plain ASCII
+    std::vector<qsizetype> kept;
+    kept.reserve(found.size());
+    for (const qsizetype i : found) {
+        // A malformed line reads as an empty address, like any record without one.
+        const RecordPieces pieces = lines.Pieces(i);
+        QByteArrayView email = TrimBytes(pieces.email);
+        if (!IsAscii(email)) {
+            foldedKeys.push_back(FoldedKey(email));
+            email = foldedKeys.back();
+        }
+        if (seen.insert(std::string_view(email.data(), static_cast<size_t>(email.size()))).second)
+            kept.push_back(i);
+    }
+    return kept;
+}
+
+} // namespace velmora

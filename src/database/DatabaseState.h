@@ -1,0 +1,38 @@
+#pragma once
+// The state of database mode, held from "Profile database" until "Back to beginning".
+// dbmain.vdb is never kept between commands: DatabaseList is read by each command that needs it
+// and emptied again before the command returns. What stays is the result of the last search.
+
+#include "database/RecordLines.h"
+#include "shell/RecordKinds.h"
+#include "shell/StoreFile.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+struct DatabaseState {
+    RProfileUnit CurrentProfile;
+    QString ProfileFolder;
+    QString DatabasePath;          // dbmain.vdb of the profile
+    QString KeptSubmissionsPath;   // submperm.vdb of the profile
+    LineList FormStructure;        // fstruct.vdb, when it exists
+    std::optional<RSMTPHost> OutgoingRoute; // the default outgoing route, when there is one
+    RecordLines DatabaseList;      // dbmain.vdb during one command
+    RecordLines ResultList;        // the lines found by the last search, in the order shown
+    std::vector<char> Checked;     // one check box per line of ResultList
+    RDatabaseUnit CurrentRecord;
+    RMailUnitIn ShownSubmission;
+    RMailUnitOut PreparedMessage;  // all fields empty: nothing prepared
+
+    // True when the check box of the line at index is set.
+    [[nodiscard]] bool IsChecked(qsizetype index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < Checked.size() && Checked[static_cast<size_t>(index)];
+    }
+};
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+// The fixed texts of database mode: message-box kinds and captions, refusals, questions,
+// completions and the counter.
+
+#include <QLatin1String>
+
+namespace velmora::DatabaseTexts {
+
+inline constexpr QLatin1String Mistake{"mistake"};
+inline constexpr QLatin1String Warning{"warning"};
+inline constexpr QLatin1String Question{"question"};
+inline constexpr QLatin1String Info{"info"};
+inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
+inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
+inline constexpr QLatin1String Completed{"OPERATION COMPLETED"};
+inline constexpr QLatin1String SearchCompleted{"SEARCH COMPLETED"};
+inline constexpr QLatin1String Cancel{"cancel"};
+
+inline constexpr QLatin1String NoProfileChosen{"You have not chosen a profile from the list."};
+inline constexpr QLatin1String NoRecords{"The database does not contain any records."};
+inline constexpr QLatin1String NothingFound{"There are no records that satisfy your search criteria."};
+inline constexpr QLatin1String TotalRecords{"Total records : "};
+
+inline constexpr QLatin1String BadTimeInterval{"Incorrect time interval. Please set appropriate dates."};
+inline constexpr QLatin1String BadPositions{"Incorrect starting and end positions. Please specify a valid range."};
+inline constexpr QLatin1String NoEmailOrId{"You have not entered an e-mail and/or record ID."};
+
+inline constexpr QLatin1String ListEmpty{"There are no items in the list."};
+inline constexpr QLatin1String RemoveQuestion{"Are you sure you want to remove the selected items from the list?"};
+inline constexpr QLatin1String Removed{"Selected items have been removed from the list."};
+inline constexpr QLatin1String NothingToRemove{"You have not selected any records to be removed from the list."};
+inline constexpr QLatin1String NothingToDelete{"You have not selected any records to be deleted from the database."};
+inline constexpr QLatin1String DeleteQuestion{"Are you sure you want to delete the selected items from the database?"};
+inline constexpr QLatin1String Deleted{"Selected items have been deleted from the database."};
+inline constexpr QLatin1String NoRecordChosen{"You have not chosen a record from the list."};
+inline constexpr QLatin1String NoFormStructure{"Web Form structure was not found."};
+
+inline constexpr QLatin1String NoRecordsInList{"There are no records in the list."};
+inline constexpr QLatin1String EmailListSaved{"E-mail list was saved in the file "};
+inline constexpr QLatin1String CsvSaved{"The records were saved in the file "};
+inline constexpr QLatin1String FileNotWritten{"The file could not be written: "};
+inline constexpr QLatin1String EmailListName{"emailList.txt"};
+inline constexpr QLatin1String CsvName{"records.csv"};
+inline constexpr QLatin1String TextFilter{"Text file (*.txt)|*.txt|All files (*.*)|*.*"};
+inline constexpr QLatin1String CsvFilter{"CSV file (*.csv)|*.csv|All files (*.*)|*.*"};
+
+} // namespace velmora::DatabaseTexts

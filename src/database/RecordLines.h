@@ -1,0 +1,68 @@
+#pragma once
+// The lines of dbmain.vdb held as the file's own bytes: one buffer and the position of every line
+// in it. A million records stay one allocation plus a table of positions, a line is decoded only
+// when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
+//
+// Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
+
+#include "shell/RecordKinds.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <vector>
+
+namespace velmora {
+
+// Where one line stands in the buffer (without its line end).
+struct LineSpan {
+    qsizetype offset = 0;
+    qsizetype length = 0;
+};
+
+// The five pieces of an RDatabaseUnit line, as bytes; wellFormed is false for a line that decodes
+// to the cleared record (too few pieces, or text behind the last terminator).
+struct RecordPieces {
+    bool wellFormed = false;
+    QByteArrayView id, reserved, email, name, date;
+};
+
+class RecordLines {
+public:
+    RecordLines() = default;
+    // Every line of the text.
+    explicit RecordLines(QByteArray bytes);
+
+    // The lines of a file; a missing or unreadable file gives no lines.
+    [[nodiscard]] static RecordLines Load(const QString& path);
+
+    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(spans_.size()); }
+    [[nodiscard]] bool isEmpty() const { return spans_.empty(); }
+    [[nodiscard]] QByteArrayView Line(qsizetype index) const;
+    // The line as text: UTF-8 when valid, else Latin-1 (as the store reads a file).
+    [[nodiscard]] QString LineText(qsizetype index) const;
+    [[nodiscard]] RecordPieces Pieces(qsizetype index) const { return SplitRecord(Line(index)); }
+    // The line decoded; throws ConversionError for a date that cannot be read.
+    [[nodiscard]] RDatabaseUnit Record(qsizetype index) const;
+
+    // A list of some of these lines, in the order given, sharing this buffer.
+    [[nodiscard]] RecordLines Subset(const std::vector<qsizetype>& indices) const;
+    // Drops every line whose flag is set, in one pass.
+    void RemoveFlagged(const std::vector<char>& flags);
+    void Clear();
+
+    // Every line followed by CR LF, as bytes.
+    [[nodiscard]] QByteArray Joined() const;
+
+    // The pieces of one record line.
+    [[nodiscard]] static RecordPieces SplitRecord(QByteArrayView line);
+    // Text of stored bytes: UTF-8 when valid, else Latin-1.
+    [[nodiscard]] static QString BytesToText(QByteArrayView bytes);
+
+private:
+    QByteArray bytes_;
+    std::vector<LineSpan> spans_;
+};
+
+} // namespace velmora
