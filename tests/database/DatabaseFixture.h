@@ -98,7 +98,7 @@ protected:
     ShellState state;
     CommandRegistry commands;
     RecordingView view;
-    ScriptedMessages messages;
+    DatabaseMessages messages;
     RecordingDesktop desktop;
     RecordingHelp help;
     StartupController startup{state, commands, view, messages};

@@ -2,15 +2,30 @@
 // Scripted and recording stand-ins for the windows of database mode, so its controllers run
 // headless.
 
+#include "shell/ShellTestDoubles.h"
+
 #include "database/DatabasePorts.h"
 #include "database/DatabaseState.h"
 
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace velmora::test {
+
+// Scripted answers that can also act while a question is open.
+class DatabaseMessages : public ScriptedMessages {
+public:
+    [[nodiscard]] QString GetAnswer(const QString& kind, const QString& caption, const QString& text) override
+    {
+        if (kind == QLatin1String("question") && onQuestion)
+            onQuestion();
+        return ScriptedMessages::GetAnswer(kind, caption, text);
+    }
+    std::function<void()> onQuestion;
+};
 
 // Answers each run with the next scripted outcome (nothing left: "cancel"); records what it got.
 class ScriptedSearchDialog : public SearchDialogPort {

@@ -1,0 +1,205 @@
+// Removing found records from the list, deleting them from dbmain.vdb, showing one record, and
+// the two exports of the found records.
+#include "DatabaseFixture.h"
+
+#include "database/DatabaseTexts.h"
+#include "database/RecordExport.h"
+#include "profiles/StoreWriteError.h"
+
+#include <QDir>
+
+namespace velmora::test {
+namespace {
+
+class DatabaseRecordsTest : public DatabaseFixture {
+protected:
+    void FiveRecords()
+    {
+        lines = {DbLine("r1", "a@x.org", "Ann", "5/1/2024"), DbLine("r2", "b@x.org", "Bob", "5/2/2024"),
+                 DbLine("r3", "c@x.org", "Cid", "5/3/2024"), DbLine("r4", "d@x.org", "Dan", "5/4/2024"),
+                 DbLine("r5", "e@x.org", "Eve", "5/5/2024")};
+        WriteDatabase(lines);
+        OpenAndSearch(AllRecords());
+        messages.calls.clear();
+    }
+    [[nodiscard]] static QByteArray Crlf(const QStringList& kept) { return (kept.join("\r\n") + "\r\n").toUtf8(); }
+
+    QStringList lines;
+};
+
+TEST_F(DatabaseRecordsTest, RemoveFromListDropsTheCheckedRowsOnly)
+{
+    FiveRecords();
+    list.Check({1, 3});
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain03")));
+    EXPECT_EQ(list.Ids(), (QStringList{"r1", "r3", "r5"}));
+    EXPECT_EQ(Counter(), "Total records : 3");
+    EXPECT_EQ(mode.State().Checked, (std::vector<char>{0, 0, 0}));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::RemoveQuestion, DatabaseTexts::Removed}));
+    EXPECT_EQ(DatabaseBytes(), Crlf(lines)); // the file is not touched
+
+    messages.calls.clear();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain03"))); // nothing checked: asks, then says so
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::RemoveQuestion, DatabaseTexts::NothingToRemove}));
+    EXPECT_EQ(list.Ids().size(), 3);
+}
+
+TEST_F(DatabaseRecordsTest, DeleteTakesExactlyTheCheckedLinesFromTheFile)
+{
+    FiveRecords();
+    list.Check({0, 2});
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04")));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::DeleteQuestion, DatabaseTexts::Deleted}));
+    EXPECT_EQ(DatabaseBytes(), Crlf({lines[1], lines[3], lines[4]}));
+    EXPECT_EQ(list.Ids(), (QStringList{"r2", "r4", "r5"}));
+    EXPECT_EQ(Counter(), "Total records : 3");
+    EXPECT_TRUE(mode.State().DatabaseList.isEmpty());
+}
+
+TEST_F(DatabaseRecordsTest, DeleteWithSharedIdsTakesTheCheckedLineFirst)
+{
+    // Two lines of one Id: checking the first takes the first (the whole line matches), not the
+    // last. A line changed since the search goes by its Id, the last line with it.
+    const QString first = DbLine("r1", "a@x.org", "Ann", "5/1/2024");
+    const QString second = DbLine("r1", "other@x.org", "Other", "5/9/2024");
+    const QString third = DbLine("r2", "b@x.org", "Bob", "5/2/2024");
+    WriteDatabase({first, second, third});
+    OpenAndSearch(AllRecords());
+    list.Check({0});
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04")));
+    EXPECT_EQ(DatabaseBytes(), Crlf({second, third}));
+
+    const QString renamed = DbLine("r2", "b@x.org", "Bob Renamed", "5/2/2024");
+    const QString another = DbLine("r2", "z@x.org", "Zed", "5/3/2024");
+    WriteDatabase({renamed, second, another});
+    list.Check({1}); // the list still shows the old r2 line
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04")));
+    EXPECT_EQ(DatabaseBytes(), Crlf({renamed, second}));
+}
+
+TEST_F(DatabaseRecordsTest, DeleteRefusalsAndCancelLeaveEverything)
+{
+    ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork04")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04"))); // empty list
+    FiveRecords();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04"))); // nothing checked
+    list.Check({4});
+    messages.answers = {QStringLiteral("cancel")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04")));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::NothingToDelete, DatabaseTexts::DeleteQuestion}));
+    EXPECT_EQ(DatabaseBytes(), Crlf(lines));
+    EXPECT_EQ(list.Ids().size(), 5);
+    EXPECT_TRUE(mode.State().DatabaseList.isEmpty());
+}
+
+TEST_F(DatabaseRecordsTest, FailedWriteKeepsTheFileAndTheList)
+{
+    FiveRecords();
+    list.Check({0});
+    // The profile folder goes away while the question is open, so the file cannot be replaced.
+    const QString folder = ProfileFolder(QStringLiteral("p1"));
+    messages.onQuestion = [folder] { ASSERT_TRUE(QDir().rename(folder, folder + ".away")); };
+    EXPECT_THROW(records.DeleteFromDatabase(), StoreWriteError);
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    EXPECT_EQ(DatabaseBytes(), Crlf(lines));
+    EXPECT_EQ(list.Ids().size(), 5);
+    EXPECT_EQ(mode.State().Checked[0], 1);
+}
+
+TEST_F(DatabaseRecordsTest, ShowRecordUsesTheKeptSubmissionWithAnExactId)
+{
+    WriteProfileFile(StoreFileName::FormStruct,
+                     {QStringLiteral("Email\x03" "E-mail\x03\x03\x03"), QStringLiteral("city\x03\x03\x03\x03"),
+                      QStringLiteral("missing\x03Missing\x03\x03\x03")});
+    RMailUnitIn kept;
+    kept.Id = QStringLiteral("r2");
+    kept.Date = QDateTime(QDate(2024, 5, 2), QTime(9, 30));
+    kept.Body = QStringLiteral("<!tbID>p1</!tbID><!email>b@x.org</!email><!city><b>Oslo</b></!city><!note>hi</!note>");
+    RMailUnitIn otherCase = kept;
+    otherCase.Id = QStringLiteral("R1");
+    ASSERT_TRUE(AppendKeptSubmission(QStringLiteral("p1"), otherCase));
+    ASSERT_TRUE(AppendKeptSubmission(QStringLiteral("p1"), kept));
+    WriteDatabase({DbLine("r1", "a@x.org", "Ann", "5/1/2024 10:00:00 AM"), DbLine("r2", "b@x.org", "Bob", "5/2/2024")});
+    OpenAndSearch(AllRecords());
+
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain05"))); // nothing selected
+    list.selected = 1;
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain05")));
+    list.selected = 0; // only "R1" is kept: r1 shows its record alone
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain05")));
+    EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::NoRecordChosen});
+    using S = RecordPieceStyle;
+    ASSERT_EQ(content.shown.size(), 2);
+    EXPECT_EQ(content.shown[0], (QList<RecordContentPiece>{{"E-mail", "", S::Field},
+                                                           {"city", "<b>Oslo</b>", S::Field},
+                                                           {"Missing", "", S::Field},
+                                                           {"email", "b@x.org", S::Other},
+                                                           {"note", "hi", S::Other},
+                                                           {"Record ID", "r2", S::Other},
+                                                           {"date", "5/2/2024", S::Other}}));
+    EXPECT_EQ(content.shown[1], (QList<RecordContentPiece>{{"E-mail", "a@x.org", S::Field},
+                                                           {"Name", "Ann", S::Field},
+                                                           {"Date", "5/1/2024", S::Field},
+                                                           {"Record ID", "r1", S::Other}}));
+}
+
+TEST_F(DatabaseRecordsTest, FullFormNeedsTheFormStructure)
+{
+    WriteDatabase({DbLine("r1", "a@x.org", "Ann", "bad date")});
+    RMailUnitIn kept;
+    kept.Id = QStringLiteral("r1");
+    ASSERT_TRUE(AppendKeptSubmission(QStringLiteral("p1"), kept));
+    OpenAndSearch(AllRecords());
+    list.selected = 0;
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain05")));
+    EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::NoFormStructure});
+    EXPECT_TRUE(content.shown.isEmpty());
+    QFile::remove(ProfileFilePath(QStringLiteral("p1"), StoreFileName::SubmPerm));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain05"))); // the unreadable date is shown as stored
+    ASSERT_EQ(content.shown.size(), 1);
+    EXPECT_EQ(content.shown[0][2].value, "bad date");
+}
+
+TEST_F(DatabaseRecordsTest, EmailListKeepsOrderCaseAndEmptyAddresses)
+{
+    WriteDatabase({DbLine("r1", "Ann@X.org", "Ann", "5/1/2024"), DbLine("r2", "", "No mail", "5/1/2024"),
+                   DbLine("r3", "j\u00f6rg@x.org", "J\u00f6rg", "5/1/2024")});
+    ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork04")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06"))); // empty list: refused, no dialog
+    EXPECT_TRUE(files.asked.isEmpty());
+    search.outcomes.append(AllRecords());
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain02")));
+    const QString path = QDir(dataHome.path()).filePath(QStringLiteral("Out/Emails.TXT"));
+    ASSERT_TRUE(QDir(dataHome.path()).mkdir(QStringLiteral("Out")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06"))); // cancelled: nothing written, nothing said
+    files.answer = path;
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06")));
+    EXPECT_EQ(FileBytes(path), QByteArray("Ann@X.org\r\n\r\nj\xC3\xB6rg@x.org\r\n"));
+    EXPECT_EQ(files.asked.first(), (QStringList{ProgramFolder(), "emailList.txt", DatabaseTexts::TextFilter}));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::NoRecordsInList, DatabaseTexts::EmailListSaved + path}));
+
+    messages.calls.clear();
+    files.answer = QDir(dataHome.path()).filePath(QStringLiteral("Out"));  // a folder cannot be written
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06")));
+    EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::FileNotWritten + files.answer});
+}
+
+TEST_F(DatabaseRecordsTest, CsvQuotesAndNeutralisesCells)
+{
+    WriteDatabase({DbLine("r1", "a@x.org", "Smith, \"Jo\"", "5/1/2024 10:00:00 AM"),
+                   DbLine("r2", "=cmd@x.org", "+1 line\x04two", "5/2/2024"),
+                   DbLine("-3", "@x.org", "J\u00f6rg", "5/3/2024")});
+    OpenAndSearch(AllRecords());
+    files.answer = QDir(dataHome.path()).filePath(QStringLiteral("found.csv"));
+    ASSERT_TRUE(commands.Run(QString::fromLatin1(EmailListExporter::CsvCommand)));
+    EXPECT_EQ(FileBytes(files.answer),
+              QByteArray("E-mail,Name,Date,Record ID\r\n"
+                         "a@x.org,\"Smith, \"\"Jo\"\"\",5/1/2024 10:00:00 AM,r1\r\n"
+                         "'=cmd@x.org,\"'+1 line\r\ntwo\",5/2/2024,r2\r\n"
+                         "'@x.org,J\xC3\xB6rg,5/3/2024,'-3\r\n"));
+    EXPECT_EQ(files.asked.first()[1], "records.csv");
+    EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::CsvSaved + files.answer});
+}
+
+} // namespace
+} // namespace velmora::test
