@@ -41,9 +41,9 @@ QString refusal(const QString& marker, int port, const QString& host, const QStr
     return {};
 }
 
-std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host)
+std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker)
 {
-    const ReceivedMessage message = MimeReader::Read(raw);
+    const ReceivedMessage message = MimeReader::Read(raw, marker, QDateTime::currentDateTime());
     auto unit = std::make_unique<TMailUnit>();
     unit->Source = host;
     unit->MessageId = message.messageId;
@@ -88,7 +88,7 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
             knownIds.insert(unit->MessageId);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
     session.setMessageHandler([&](int, const QByteArray& raw) {
-        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host), marker) && deleteFlag;
+        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker), marker) && deleteFlag;
     });
     if (deleteFlag && options.storeBeforeDelete)
         session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });

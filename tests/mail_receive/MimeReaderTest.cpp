@@ -11,6 +11,7 @@ struct MimeCase {
     const char* name;
     QByteArray raw;
     QString messageId, fromAddress, fromName, senderAddress, senderName, subject, body;
+    QString marker{};
 };
 
 void PrintTo(const MimeCase& c, std::ostream* os) { *os << c.name; }
@@ -89,6 +90,53 @@ QList<MimeCase> mimeCases()
                  "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\n"
                  + QByteArray("raw marker text").toBase64() + "\n",
          "<bin@x>", "k@example.org", "", "", "", "Bin", "raw marker text"},
+        {"plain_part_holding_the_marker_wins_over_html",
+         kHead + "Message-Id: <mk@x>\nFrom: f@example.org\nSubject: Mk\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/alternative; boundary=\"BB\"\n\n--BB\n"
+                 "Content-Type: text/plain; charset=utf-8\n\n<!email>f@example.org</!email> P7\n--BB\n"
+                 "Content-Type: text/html; charset=utf-8\n\n<p>P7 html</p>\n--BB--\n",
+         "<mk@x>", "f@example.org", "", "", "", "Mk", "<!email>f@example.org</!email> P7", "P7"},
+        {"marker_only_in_html_keeps_the_last_part",
+         kHead + "Message-Id: <mh@x>\nFrom: f@example.org\nSubject: Mh\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/alternative; boundary=\"BB\"\n\n--BB\n"
+                 "Content-Type: text/plain; charset=utf-8\n\nplain only\n--BB\n"
+                 "Content-Type: text/html; charset=utf-8\n\n<p>P7 html</p>\n--BB--\n",
+         "<mh@x>", "f@example.org", "", "", "", "Mh", "<p>P7 html</p>", "P7"},
+        {"first_marked_plain_part_of_several",
+         kHead + "Message-Id: <m2@x>\nFrom: f@example.org\nSubject: M2\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/mixed; boundary=\"MM\"\n\n--MM\n"
+                 "Content-Type: text/plain\n\nintro\n--MM\nContent-Type: text/plain\n\nform P7 one\n--MM\n"
+                 "Content-Type: text/plain\n\nform P7 two\n--MM--\n",
+         "<m2@x>", "f@example.org", "", "", "", "M2", "form P7 one", "P7"},
+        {"nul_in_body_is_dropped_and_the_rest_kept",
+         kHead + "Message-Id: <nul@x>\nFrom: n@example.org\nSubject: Nul\n\nbefore" + QByteArray(1, '\0')
+                 + "after P7\n",
+         "<nul@x>", "n@example.org", "", "", "", "Nul", "beforeafter P7\r\n", "P7"},
+        {"nul_in_base64_utf8_body",
+         kHead + "Message-Id: <nul64@x>\nFrom: n@example.org\nSubject: Nul\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+                 + QByteArray("a\0\0b P7\n", 8).toBase64() + "\n",
+         "<nul64@x>", "n@example.org", "", "", "", "Nul", "ab P7\r\n", "P7"},
+        {"nul_in_latin1_body",
+         kHead + "Message-Id: <nulL1@x>\nFrom: n@example.org\nSubject: Nul\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: base64\n\n"
+                 + QByteArray("\xe9\0P7\n", 5).toBase64() + "\n",
+         "<nulL1@x>", "n@example.org", "", "", "", "Nul", QString::fromUtf8("éP7\r\n"), "P7"},
+        {"invalid_utf8_declared_utf8_gives_replacement_characters",
+         kHead + "Message-Id: <bad@x>\nFrom: u@example.org\nSubject: Bad\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n"
+                 "caf\xe9 \xff\xfe ok\n",
+         "<bad@x>", "u@example.org", "", "", "", "Bad", QString::fromUtf8("caf\uFFFD \uFFFD\uFFFD ok\r\n")},
+        {"unconvertible_bytes_in_declared_charset_give_replacement_characters",
+         kHead + "Message-Id: <sj@x>\nFrom: u@example.org\nSubject: SJ\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=shift_jis\nContent-Transfer-Encoding: 8bit\n\n"
+                 "\x82\xa0\x81 x\n",
+         "<sj@x>", "u@example.org", "", "", "", "SJ", QString::fromUtf8("\u3042\uFFFD x\r\n")},
+        {"lone_cr_and_lf_become_crlf",
+         kHead + "Message-Id: <cr@x>\nFrom: c@example.org\nSubject: CR\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+                 + QByteArray("a\rb\nc\r\nd").toBase64() + "\n",
+         "<cr@x>", "c@example.org", "", "", "", "CR", "a\r\nb\r\nc\r\nd"},
     };
 }
 
@@ -97,7 +145,7 @@ class MimeReaderTable : public ::testing::TestWithParam<MimeCase> {};
 TEST_P(MimeReaderTable, ReadsHeadersAndBody)
 {
     const MimeCase& c = GetParam();
-    const ReceivedMessage m = MimeReader::Read(c.raw);
+    const ReceivedMessage m = MimeReader::Read(c.raw, c.marker);
     EXPECT_EQ(m.messageId, c.messageId);
     EXPECT_EQ(m.fromAddress, c.fromAddress);
     EXPECT_EQ(m.fromName, c.fromName);
@@ -112,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, MimeReaderTable, ::testing::ValuesIn(mimeCase
 
 struct DateCase {
     const char* header;
-    qint64 utcSeconds; // -1: no date
+    qint64 utcSeconds; // -1: no usable date, so the time of receipt
 };
 
 class MimeDateTable : public ::testing::TestWithParam<DateCase> {};
@@ -120,9 +168,12 @@ class MimeDateTable : public ::testing::TestWithParam<DateCase> {};
 TEST_P(MimeDateTable, ReadsTheDateHeaderAsAnInstant)
 {
     const DateCase& c = GetParam();
-    const ReceivedMessage m = MimeReader::Read(QByteArray(c.header) + "From: a@b.example\n\nx\n");
+    const QDateTime receivedAt(QDate(2026, 12, 14), QTime(11, 5, 7));
+    const QByteArray raw = QByteArray(c.header) + "From: a@b.example\n\nx\n";
+    const ReceivedMessage m = MimeReader::Read(raw, {}, receivedAt);
     if (c.utcSeconds < 0) {
-        EXPECT_FALSE(m.date.isValid());
+        EXPECT_EQ(m.date, receivedAt);
+        EXPECT_FALSE(MimeReader::Read(raw).date.isValid());
     } else {
         ASSERT_TRUE(m.date.isValid());
         EXPECT_EQ(m.date.toSecsSinceEpoch(), c.utcSeconds);
@@ -134,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, MimeDateTable,
                          ::testing::Values(DateCase{"Date: Thu, 01 Jan 2026 00:00:00 +0000\n", 1767225600},
                                            DateCase{"Date: Thu, 01 Jan 2026 02:30:00 +0230\n", 1767225600},
                                            DateCase{"Date: Wed, 31 Dec 2025 19:00:00 -0500\n", 1767225600},
-                                           DateCase{"", -1}));
+                                           DateCase{"", -1}, DateCase{"Date: next Tuesday maybe\n", -1},
+                                           DateCase{"Date: \n", -1}));
 
 TEST(MimeReader, GarbageGivesEmptyValuesNotACrash)
 {

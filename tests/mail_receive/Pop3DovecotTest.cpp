@@ -47,7 +47,7 @@ QList<Seeded> mailbox()
         {message("<alt@x>", "Alternative", "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"A1\"\n",
                  "--A1\nContent-Type: text/plain; charset=utf-8\n\nplain " + m + "\n--A1\n"
                  "Content-Type: text/html; charset=utf-8\n\n<p>html " + m + "</p>\n--A1--\n"),
-         true, "<p>html " + kMarker + "</p>"},
+         true, "plain " + kMarker},
         {message("<qp@x>", "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=",
                  "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n",
                  "Stra=C3=9Fe " + m + " =\nweiter\n"),
