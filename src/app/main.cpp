@@ -7,6 +7,7 @@
 #include "shell/ProfileStore.h"
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
+#include "submissions/operator/views/OperatorModePages.h"
 #include "webform/WebFormCreation.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     const auto profilePages = velmora::InstallProfilePages(window, session);
     const auto serverPages = velmora::InstallServerPages(window, session, mailAgents);
     const auto webFormPage = velmora::InstallWebFormPage(window, session);
+    const auto operatorMode = velmora::InstallOperatorMode(window, mailAgents);
     // The splash stays in view for its time while the event loop keeps running; then the main
     // window is shown and the session starts.
     QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {

@@ -1,0 +1,134 @@
+#include "submissions/operator/views/TSubmissionListPage.h"
+
+#include "submissions/operator/views/SubmissionListModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int EmailColumnWidth = 200;
+
+} // namespace
+
+TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon& replied, const QIcon& correct,
+                                         QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pgSubmList"));
+    model_ = new SubmissionListModel(withoutReply, replied, this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("lvSubmList_List"));
+    list_->setAccessibleName(QStringLiteral("Submitted forms"));
+    list_->setModel(model_);
+    list_->setShowGrid(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list_->horizontalHeader()->resizeSection(0, EmailColumnWidth);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSubmissionListPage::ReportSelection);
+    connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(list_, 1);
+    layout->addWidget(BuildEmailStrip(correct));
+}
+
+QWidget* TSubmissionListPage::BuildEmailStrip(const QIcon& correct)
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("panSubmList_Email"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("E-mail :"), strip);
+    email_ = new QLineEdit(strip);
+    email_->setObjectName(QStringLiteral("txtSubmList_Email"));
+    email_->setAccessibleName(QStringLiteral("E-mail"));
+    email_->setReadOnly(true);
+    label->setBuddy(email_);
+    correct_ = new QToolButton(strip);
+    correct_->setObjectName(QStringLiteral("imageSubmList_EmailUpdate"));
+    correct_->setIcon(correct);
+    correct_->setToolTip(QStringLiteral("Correct e-mail"));
+    correct_->setAccessibleName(QStringLiteral("Correct e-mail"));
+    correct_->setAutoRaise(true);
+    connect(correct_, &QToolButton::clicked, this, &TSubmissionListPage::correctEmailClicked);
+    row->addWidget(label);
+    row->addWidget(email_, 1);
+    row->addWidget(correct_);
+    return strip;
+}
+
+void TSubmissionListPage::ReportSelection()
+{
+    if (selecting_)
+        return;
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    emit rowChosen(rows.isEmpty() ? -1 : rows.first().row());
+}
+
+void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows)
+{
+    selecting_ = true;
+    model_->SetRows(rows);
+    selecting_ = false;
+}
+
+void TSubmissionListPage::SelectSubmissionRow(int row)
+{
+    selecting_ = true;
+    if (row < 0 || row >= model_->rowCount()) {
+        list_->selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(row, 0);
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list_->scrollTo(index);
+    }
+    selecting_ = false;
+}
+
+QList<int> TSubmissionListPage::CheckedSubmissionRows() const
+{
+    return model_->CheckedRows();
+}
+
+void TSubmissionListPage::SetAllSubmissionsChecked(bool checked)
+{
+    model_->SetAllChecked(checked);
+}
+
+void TSubmissionListPage::SetListEmail(const QString& email)
+{
+    email_->setText(email);
+    email_->setCursorPosition(0);
+}
+
+QString TSubmissionListPage::ListEmail() const
+{
+    return email_->text();
+}
+
+void TSubmissionListPage::FocusSubmissionList()
+{
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace velmora

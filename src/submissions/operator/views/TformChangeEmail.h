@@ -1,0 +1,38 @@
+#pragma once
+// The e-mail correction dialog "CORRECT RECEIVER E-MAIL": one box for the receiver's address,
+// "Cancel" and "OK". "OK" with a blank box is refused and the dialog stays open; the outcome is
+// kept in the hidden label lblResult ("ok" or "cancel").
+
+#include "submissions/operator/ChangeEmailDialogPort.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace velmora {
+
+class MessageBoxPort;
+
+class TformChangeEmail : public QDialog, public ChangeEmailDialogPort {
+    Q_OBJECT
+public:
+    TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages);
+
+    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current) override;
+    // "ok" or "cancel" of the last run.
+    [[nodiscard]] QString Result() const;
+    [[nodiscard]] QLineEdit* EmailBox() const { return email_; }
+
+    void reject() override;
+
+private:
+    void Confirm();
+    void Finish(const QString& result);
+
+    MessageBoxPort& messages_;
+    QLineEdit* email_ = nullptr;
+    QLabel* result_ = nullptr;
+};
+
+} // namespace velmora
