@@ -75,3 +75,44 @@ public:
 };
 
 } // namespace velmora::test
+
+#include "submissions/replies/ReplyDialogPorts.h"
+#include "submissions/replies/TemplateSelectionModel.h"
+
+namespace velmora::test {
+
+class ScriptedReplyGeneral : public ReplyGeneralDialogPort {
+public:
+    [[nodiscard]] std::optional<ReplyGeneralValues> RunReplyGeneral(const ReplyGeneralValues& values) override
+    {
+        shown.append(values);
+        return outcomes.isEmpty() ? std::nullopt : outcomes.takeFirst();
+    }
+    QList<std::optional<ReplyGeneralValues>> outcomes;
+    QList<ReplyGeneralValues> shown;
+};
+
+// Each run plays the next step on the dialog's model; the step answers OK (true) or Cancel.
+class ScriptedTemplateSelection : public TemplateSelectionPort {
+public:
+    [[nodiscard]] bool RunTemplateSelection(TemplateSelectionModel& model) override
+    {
+        ++runs;
+        return steps.isEmpty() ? false : steps.takeFirst()(model);
+    }
+    QList<std::function<bool(TemplateSelectionModel&)>> steps;
+    int runs = 0;
+};
+
+class ScriptedReplyEditor : public ReplyEditorPort {
+public:
+    [[nodiscard]] bool RunReplyEditor() override
+    {
+        ++runs;
+        return steps.isEmpty() ? false : steps.takeFirst()();
+    }
+    QList<std::function<bool()>> steps;
+    int runs = 0;
+};
+
+} // namespace velmora::test

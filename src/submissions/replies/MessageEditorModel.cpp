@@ -46,6 +46,14 @@ void MessageEditorModel::OnTextClicked(int position)
         ports_.caret.Remember(position);
 }
 
+void MessageEditorModel::SetTextReadOnly(bool readOnly)
+{
+    if (readOnly == textReadOnly_)
+        return;
+    textReadOnly_ = readOnly;
+    emit stateChanged();
+}
+
 void MessageEditorModel::ReplaceText(const QString& text)
 {
     text_ = Normalised(text);

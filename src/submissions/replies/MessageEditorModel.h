@@ -51,6 +51,9 @@ public:
     [[nodiscard]] bool TagCommandsVisible() const { return options_.tagCommands && page_ == Page::Text; }
     [[nodiscard]] bool AttachmentCommandsVisible() const { return page_ == Page::Text; }
     [[nodiscard]] bool HasTagCommands() const { return options_.tagCommands; }
+    // True while typed text would not be used (a reply to all forms filled from a template).
+    [[nodiscard]] bool TextReadOnly() const { return textReadOnly_; }
+    void SetTextReadOnly(bool readOnly);
 
     // What the view reports.
     void SetTextFromView(const QString& text) { text_ = Normalised(text); }
@@ -90,6 +93,7 @@ private:
     EditorMessage message_;
     QString text_;
     Page page_ = Page::Text;
+    bool textReadOnly_ = false;
 };
 
 } // namespace velmora

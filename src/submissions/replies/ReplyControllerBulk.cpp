@@ -1,0 +1,123 @@
+// ReplyController: the commands that act on many forms, "Reply to all forms" and "Delete
+// selected replies".
+#include "submissions/replies/ReplyController.h"
+
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellState.h"
+#include "shell/TextUtils.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/operator/ReplyLinks.h"
+#include "submissions/operator/SubmissionListView.h"
+#include "submissions/replies/ReplyComposition.h"
+#include "submissions/replies/ReplyEditorController.h"
+#include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/ReplyWork.h"
+
+namespace velmora {
+
+namespace T = ReplyTexts;
+
+void ReplyController::ReplyToAll()
+{
+    if (state_.SubmissionList.isEmpty()) {
+        Refuse(T::NothingToReplyTo);
+        return;
+    }
+    work_.ForAllForms = true;
+    work_.CurrentReplyIndex = -1;
+    state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList.first());
+    StartNewReply(state_.CurrentSubmission);
+    if (work_.ChosenTemplateIndex != -1) {
+        const RReplyUnit t = DecodeRecord<RReplyUnit>(state_.TemplateList.at(work_.ChosenTemplateIndex));
+        (void)ports_.messages.GetAnswer(T::Info, T::TemplateCaption, T::TemplateUsed + t.Name);
+    }
+    const bool ok = RunEditor();
+    work_.ForAllForms = false;
+    if (!ok)
+        return;
+
+    std::optional<RReplyUnit> inUse;
+    if (work_.ChosenTemplateIndex >= 0 && work_.ChosenTemplateIndex < state_.TemplateList.size())
+        inUse = DecodeRecord<RReplyUnit>(state_.TemplateList.at(work_.ChosenTemplateIndex));
+    const bool fillText = inUse && inUse->Format != QLatin1String("html");
+    const RMailUnitOut shared = state_.CurrentReply;
+    LineList replies;
+    replies.reserve(state_.SubmissionList.size());
+    for (qsizetype i = 0; i < state_.SubmissionList.size(); ++i) {
+        RMailUnitIn form = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(i));
+        form.Replied = QStringLiteral("yes");
+        state_.SubmissionList[i] = EncodeRecord(form);
+        RMailUnitOut reply = shared;
+        reply.Id = form.Id + RandomLetters(3);
+        reply.SubmissionId = form.Id;
+        reply.RecipientEmail = form.Email;
+        reply.RecipientName = form.Name;
+        if (fillText)
+            reply.Text = fnSubm_CreateReplyText(inUse->Text, state_.FormStructure, form.Body);
+        replies.append(EncodeRecord(reply));
+        state_.CurrentSubmission = std::move(form);
+    }
+    state_.ReplyList = std::move(replies);
+    SaveReplies();
+    SaveSubmissions();
+    (void)ports_.messages.GetAnswer(T::Info, T::Completed, T::AllPrepared);
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+}
+
+void ReplyController::DeleteReplies()
+{
+    if (shell_.CurrentMode == QLatin1String("subm-current_form"))
+        DeleteFormViewReply();
+    else
+        DeleteCheckedReplies();
+}
+
+void ReplyController::DeleteFormViewReply()
+{
+    if (!state_.HasCurrentForm())
+        return;
+    if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteFormReplyQuestion) == T::Cancel)
+        return;
+    const int index = state_.CurrentFormIndex;
+    SetReplied(index, false);
+    const QString id = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(index)).Id;
+    const int reply = FindReply(state_, id);
+    if (reply != -1)
+        state_.ReplyList.removeAt(reply);
+    SaveReplies();
+    SaveSubmissions();
+    commands_.Run(QStringLiteral("actSubmRev01"));
+}
+
+void ReplyController::DeleteCheckedReplies()
+{
+    if (state_.SubmissionList.isEmpty() || state_.ReplyList.isEmpty()) {
+        Refuse(T::NoRepliesInList);
+        return;
+    }
+    QList<int> replied;
+    for (const int row : ports_.list.CheckedSubmissionRows()) {
+        if (row >= 0 && row < state_.SubmissionList.size()
+            && DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row)).Replied == QLatin1String("yes"))
+            replied.append(row);
+    }
+    if (replied.isEmpty()) {
+        Refuse(T::NoRepliesChecked);
+        return;
+    }
+    if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteRepliesQuestion) == T::Cancel)
+        return;
+    ReplyLinks links(state_.ReplyList);
+    for (const int row : replied) {
+        SetReplied(row, false);
+        links.MarkLastReply(DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row)).Id);
+    }
+    state_.ReplyList = links.Remaining(state_.ReplyList);
+    SaveReplies();
+    SaveSubmissions();
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+}
+
+} // namespace velmora
