@@ -14,8 +14,8 @@ namespace {
 
 QString ScriptPath()
 {
-    // The script lies beside this source file.
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(QStringLiteral("aiosmtpd_server.py"));
+    // The script lies beside this source file; the build names that folder.
+    return QDir(QStringLiteral(VELMORA_MAILSUPPORT_DIR)).filePath(QStringLiteral("aiosmtpd_server.py"));
 }
 
 QJsonObject ReadJson(const QString& path)
