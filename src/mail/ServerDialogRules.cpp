@@ -5,6 +5,8 @@
 #include "shell/MessageBoxPort.h"
 #include "shell/RecordCodec.h"
 
+#include <algorithm>
+
 namespace velmora::ServerDialogRules {
 
 namespace T = ServerSettingsText;
@@ -31,13 +33,49 @@ bool Accept(ServerKind kind, const ServerDialogValues& values, MessageBoxPort& m
     return false;
 }
 
+namespace {
+
+// The port of a text in plain digits (blanks around it allowed), or -1.
+int PlainPort(const QString& portText)
+{
+    const QString text = portText.trimmed();
+    if (text.isEmpty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return -1;
+    return text.toInt();
+}
+
+} // namespace
+
 TransportSecurity ProposedSecurity(ServerKind kind, const QString& portText, TransportSecurity current)
 {
-    bool ok = false;
-    const int port = portText.trimmed().toInt(&ok, 10);
-    if (ok && port == T::For(kind).tlsPort)
+    if (PlainPort(portText) == T::For(kind).tlsPort)
         return TransportSecurity::Tls;
     return current;
+}
+
+namespace {
+
+// The well-known ports of a choice, its own port first.
+QList<int> WellKnownPorts(ServerKind kind, TransportSecurity security)
+{
+    const bool pop3 = kind == ServerKind::Pop3;
+    switch (security) {
+    case TransportSecurity::Tls: return {pop3 ? 995 : 465};
+    case TransportSecurity::StartTls: return pop3 ? QList<int>{110} : QList<int>{587, 25};
+    case TransportSecurity::None: break;
+    }
+    return {pop3 ? 110 : 25};
+}
+
+} // namespace
+
+QString PortAfterSecurityChoice(ServerKind kind, const QString& portText, TransportSecurity previous,
+                                TransportSecurity chosen)
+{
+    const int port = PlainPort(portText);
+    if (port < 0 || WellKnownPorts(kind, chosen).contains(port) || !WellKnownPorts(kind, previous).contains(port))
+        return portText;
+    return QString::number(WellKnownPorts(kind, chosen).constFirst());
 }
 
 int PortFromText(const QString& portText)

@@ -24,8 +24,15 @@ namespace ServerDialogRules {
 // implicit-TLS port (995 for POP3, 465 for SMTP), otherwise the current choice.
 [[nodiscard]] TransportSecurity ProposedSecurity(ServerKind kind, const QString& portText, TransportSecurity current);
 
-// The port of the dialog's text: a decimal whole number from 0 to 65535, blanks around it
-// allowed. Throws ConversionError otherwise.
+// The port text after the security choice changed from previous to chosen: when the port is a
+// well-known port of the previous choice and not one of the chosen's, the chosen's port (POP3:
+// 110 plain or STARTTLS, 995 SSL/TLS; SMTP: 25 plain, 587 STARTTLS (25 also counts), 465
+// SSL/TLS); any other port, one the user typed, stays as it is.
+[[nodiscard]] QString PortAfterSecurityChoice(ServerKind kind, const QString& portText, TransportSecurity previous,
+                                              TransportSecurity chosen);
+
+// The port of the dialog's text: a decimal whole number from 0 to 65535 in plain digits, blanks
+// around it allowed (no sign, no blanks inside). Throws ConversionError otherwise.
 [[nodiscard]] int PortFromText(const QString& portText);
 
 } // namespace ServerDialogRules

@@ -107,6 +107,7 @@ QWidget* TServerSettingsDialog::BuildServerGroup()
     securityLabel->setBuddy(security_);
     form->addRow(securityLabel, security_);
     connect(port_, &QLineEdit::textEdited, this, &TServerSettingsDialog::OnPortEdited);
+    connect(security_, &QComboBox::activated, this, &TServerSettingsDialog::OnSecurityChosen);
     login_ = AddBox(form, QStringLiteral("Login :"), QStringLiteral("Login"));
     password_ = AddBox(form, QStringLiteral("Password :"), QStringLiteral("Password"));
     password_->setEchoMode(QLineEdit::Password);
@@ -144,6 +145,14 @@ void TServerSettingsDialog::SetUpTabOrder()
 void TServerSettingsDialog::SetSecurity(TransportSecurity security)
 {
     security_->setCurrentIndex(security_->findData(QVariant::fromValue(int(security))));
+    shownSecurity_ = security;
+}
+
+void TServerSettingsDialog::OnSecurityChosen()
+{
+    const TransportSecurity chosen = Values().security;
+    port_->setText(ServerDialogRules::PortAfterSecurityChoice(kind_, port_->text(), shownSecurity_, chosen));
+    shownSecurity_ = chosen;
 }
 
 void TServerSettingsDialog::OnPortEdited(const QString& text)

@@ -59,6 +59,8 @@ private:
     QLineEdit* AddBox(QFormLayout* form, const QString& caption, const QString& field);
     void SetUpTabOrder();
     void OnPortEdited(const QString& text);
+    // The user chose a security: a well-known port of the former choice follows it.
+    void OnSecurityChosen();
     void SetSecurity(TransportSecurity security);
     void Confirm();
     void Finish(const QString& result);
@@ -71,6 +73,8 @@ private:
     QLineEdit* host_ = nullptr;
     QLineEdit* port_ = nullptr;
     QComboBox* security_ = nullptr;
+    // The choice before the user's latest one.
+    TransportSecurity shownSecurity_ = TransportSecurity::None;
     QLineEdit* login_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* sender_ = nullptr;

@@ -78,7 +78,8 @@ void AppendTwoDigits(QString& out, int value)
 
 int RecordTextToInteger(QStringView text)
 {
-    const QStringView digits = (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) ? text.sliced(1) : text;
+    // An optional minus and decimal digits, nothing else: no plus sign, no blanks.
+    const QStringView digits = (!text.isEmpty() && text[0] == u'-') ? text.sliced(1) : text;
     bool ok = !digits.isEmpty()
         && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int value = ok ? text.toInt(&ok, 10) : 0;

@@ -202,6 +202,8 @@ const BadPieceCase badPieceCases[] = {
     {"PortDecimalPoint", "p|n|h|1.5|u|pw|yes|", false},
     {"PortOverflow", "p|n|h|99999999999|u|pw|yes|", false},
     {"PortBlank", "p|n|h| 25|u|pw|yes|", false},
+    {"PortPlusSign", "p|n|h|+5|u|pw|yes|", false},
+    {"PortSignOnly", "p|n|h|-|u|pw|yes|", false},
     {"PortLineBreak", "p|n|h|2~5|u|pw|yes|", false},
     {"DateIso", "i||e|n|2024-03-09|", true},
     {"DateEmpty", "i||e|n||", true},

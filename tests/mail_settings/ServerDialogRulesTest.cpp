@@ -95,9 +95,41 @@ TEST(ServerDialogRules, ImplicitTlsPortProposesSslTls)
         {ServerKind::Pop3, "465", S::StartTls, S::StartTls}, {ServerKind::Pop3, "110", S::None, S::None},
         {ServerKind::Smtp, "465", S::StartTls, S::Tls},  {ServerKind::Smtp, "995", S::None, S::None},
         {ServerKind::Smtp, "587", S::Tls, S::Tls},       {ServerKind::Smtp, "46", S::StartTls, S::StartTls},
+        {ServerKind::Pop3, "+995", S::None, S::None},
     };
     for (const auto& [kind, port, current, expected] : cases)
         EXPECT_EQ(ServerDialogRules::ProposedSecurity(kind, QString::fromLatin1(port), current), expected) << port;
+}
+
+// Choosing a security moves a well-known port of the former choice to the new choice's port; a
+// port the user typed stays.
+TEST(ServerDialogRules, SecurityChoiceMovesAWellKnownPort)
+{
+    using S = TransportSecurity;
+    const std::tuple<ServerKind, const char*, S, S, const char*> cases[] = {
+        {ServerKind::Pop3, "110", S::None, S::Tls, "995"},
+        {ServerKind::Pop3, " 110 ", S::StartTls, S::Tls, "995"},
+        {ServerKind::Pop3, "995", S::Tls, S::None, "110"},
+        {ServerKind::Pop3, "995", S::Tls, S::StartTls, "110"},
+        {ServerKind::Pop3, "110", S::None, S::StartTls, "110"},
+        {ServerKind::Pop3, "1110", S::None, S::Tls, "1110"},
+        {ServerKind::Pop3, "465", S::None, S::Tls, "465"},
+        {ServerKind::Pop3, "+110", S::None, S::Tls, "+110"},
+        {ServerKind::Pop3, "", S::None, S::Tls, ""},
+        {ServerKind::Smtp, "25", S::None, S::Tls, "465"},
+        {ServerKind::Smtp, "25", S::None, S::StartTls, "25"},
+        {ServerKind::Smtp, "587", S::StartTls, S::Tls, "465"},
+        {ServerKind::Smtp, "25", S::StartTls, S::Tls, "465"},
+        {ServerKind::Smtp, "465", S::Tls, S::StartTls, "587"},
+        {ServerKind::Smtp, "465", S::Tls, S::None, "25"},
+        {ServerKind::Smtp, "587", S::StartTls, S::None, "25"},
+        {ServerKind::Smtp, "2525", S::StartTls, S::Tls, "2525"},
+        {ServerKind::Smtp, "995", S::None, S::Tls, "995"},
+    };
+    for (const auto& [kind, port, previous, chosen, expected] : cases)
+        EXPECT_EQ(ServerDialogRules::PortAfterSecurityChoice(kind, QString::fromLatin1(port), previous, chosen),
+                  QString::fromLatin1(expected))
+            << port << " " << int(previous) << "->" << int(chosen);
 }
 
 TEST(ServerDialogRules, PortText)
@@ -105,8 +137,8 @@ TEST(ServerDialogRules, PortText)
     EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral(" 995 ")), 995);
     EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral("0")), 0);
     EXPECT_EQ(ServerDialogRules::PortFromText(QStringLiteral("65535")), 65535);
-    for (const char* bad : {"", "1O", "0x19", "65536", "-25", "2 5"})
-        EXPECT_THROW((void)ServerDialogRules::PortFromText(QString::fromLatin1(bad)), ConversionError) << bad;
+    for (const char* bad : {"", "1O", "0x19", "65536", "-25", "2 5", "+5", " +995", "+ 5", "\u0661\u0661\u0660"})
+        EXPECT_THROW((void)ServerDialogRules::PortFromText(QString::fromUtf8(bad)), ConversionError) << bad;
 }
 
 } // namespace

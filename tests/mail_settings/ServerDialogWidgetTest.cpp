@@ -146,6 +146,40 @@ TEST_P(ServerDialogTest, SecurityChoiceAndPortProposal)
     EXPECT_EQ(security->currentText(), QStringLiteral("None"));
 }
 
+// The user's choice of security carries a well-known port along; a port the user typed stays.
+TEST_P(ServerDialogTest, ChoosingASecurityMovesItsWellKnownPort)
+{
+    const QString plainPort = GetParam().kind == ServerKind::Pop3 ? QStringLiteral("110") : QStringLiteral("25");
+    Open(NewServer());
+    QComboBox* security = dialog->SecurityBox();
+    QLineEdit* port = Box("Port");
+    security->setFocus();
+    QTest::keyClick(security, Qt::Key_Down); // STARTTLS -> SSL/TLS
+    ASSERT_EQ(security->currentText(), QStringLiteral("SSL/TLS"));
+    EXPECT_EQ(port->text(), QString::fromLatin1(GetParam().tlsPort));
+    QTest::keyClick(security, Qt::Key_Home); // -> None
+    ASSERT_EQ(security->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(port->text(), plainPort);
+
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("2110"));
+    security->setFocus();
+    QTest::keyClick(security, Qt::Key_End); // -> SSL/TLS
+    ASSERT_EQ(security->currentText(), QStringLiteral("SSL/TLS"));
+    EXPECT_EQ(port->text(), QStringLiteral("2110"));
+}
+
+// The dialog has no window manager title bar: its own strip is the title, and it moves the dialog.
+TEST_P(ServerDialogTest, OwnTitleStripIsTheOnlyTitle)
+{
+    Open(NewServer());
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    auto* strip = dialog->findChild<QWidget*>(QStringLiteral("panTopTitle"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->mapTo(dialog.get(), QPoint(0, 0)).y(), 1) << "the strip is the top of the dialog, under its outline";
+    EXPECT_EQ(dialog->findChildren<QToolButton*>(QStringLiteral("imgCloseForm")).size(), 1);
+}
+
 TEST_P(ServerDialogTest, OkRefusesEmptyFieldAndStaysOpen)
 {
     Open(NewServer());
