@@ -43,11 +43,10 @@ int main(int argc, char** argv)
     const auto webFormPage = velmora::InstallWebFormPage(window, session);
     const auto operatorMode = velmora::InstallOperatorMode(window, mailAgents);
     // The splash stays in view for its time while the event loop keeps running; then the main
-    // window is shown and the session starts.
+    // window is sized, placed and shown, and the session starts.
     QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {
         if (splash)
             splash->close();
-        window.show();
         window.StartSession();
     });
     return QApplication::exec();

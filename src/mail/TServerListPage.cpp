@@ -2,12 +2,13 @@
 
 #include "mail/ServerSettingsTexts.h"
 #include "shell/ListRows.h"
+#include "shell/ProgramPictures.h"
+#include "shell/ShellPicture.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTreeWidget>
 
 namespace velmora {
@@ -46,13 +47,15 @@ void TServerListPage::ShowServerRows(const QString& listColumn, const QList<Serv
     const QSignalBlocker quiet(list_);
     list_->clear();
     SetUpColumns(listColumn);
-    QStyle* style = list_->style();
+    static const QIcon server = ProgramPictures::ForIndex(ShellPicture::ServerRow);
+    static const QIcon agent = ProgramPictures::ForIndex(ShellPicture::AgentRow);
+    static const QIcon mark = ProgramPictures::ForIndex(ShellPicture::DefaultMark);
     for (const ServerListRow& row : rows) {
         auto* item = new QTreeWidgetItem(list_, {row.caption, QString()});
-        item->setIcon(0, style->standardIcon(row.agent ? QStyle::SP_ComputerIcon : QStyle::SP_DriveNetIcon));
+        item->setIcon(0, row.agent ? agent : server);
         if (row.isDefault) {
             item->setText(1, QStringLiteral("Yes"));
-            item->setIcon(1, style->standardIcon(QStyle::SP_DialogApplyButton));
+            item->setIcon(1, mark);
         }
     }
 }

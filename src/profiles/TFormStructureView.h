@@ -4,6 +4,7 @@
 // with it, and reports the user's selection and double clicks.
 
 #include "profiles/FormStructureView.h"
+#include "shell/ShellPicture.h"
 
 #include <QObject>
 
@@ -17,7 +18,7 @@ class TFormStructureView : public QObject, public FormStructureView {
     Q_OBJECT
 public:
     // Picture list position of a field's picture.
-    static constexpr int FieldPicture = 58;
+    static constexpr int FieldPicture = ShellPicture::FormField;
 
     TFormStructureView(QTreeWidget* list, const TImageList& pictures, QObject* parent = nullptr);
 

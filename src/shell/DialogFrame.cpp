@@ -1,10 +1,12 @@
 #include "shell/DialogFrame.h"
 
+#include "shell/ProgramPictures.h"
+#include "shell/TitleStripMover.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 
 namespace velmora {
@@ -22,13 +24,16 @@ DialogTitleStrip MakeDialogTitleStrip(QDialog& dialog, const QString& objectName
     row->addWidget(caption, 1);
     auto* close = new QToolButton(strip);
     close->setObjectName(QStringLiteral("imgCloseForm"));
-    close->setIcon(dialog.style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setIcon(ProgramPictures::Named(QStringLiteral("close")));
     close->setAutoRaise(true);
+    close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:1px;}QToolButton:hover{background:#EB1D05;}"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     close->setFocusPolicy(Qt::NoFocus); // Escape closes the same way
     QObject::connect(close, &QToolButton::clicked, &dialog, &QDialog::reject);
     row->addWidget(close);
+    // The strip is the dialog's only title: no window manager title bar above it.
+    TitleStripMover::Attach(dialog, *strip);
     result.strip = strip;
     result.caption = caption;
     result.close = close;

@@ -26,7 +26,8 @@ struct DialogButtonBar {
 };
 
 // A strip named objectName, parented to dialog, captioned with the dialog's window title.
-// The close button ("imgCloseForm") rejects the dialog.
+// The close button ("imgCloseForm") rejects the dialog. The dialog becomes frameless and the
+// strip moves it (TitleStripMover).
 [[nodiscard]] DialogTitleStrip MakeDialogTitleStrip(QDialog& dialog, const QString& objectName,
                                                     const QMargins& margins);
 

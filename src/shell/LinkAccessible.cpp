@@ -20,26 +20,20 @@ QAccessibleInterface* LinkFactory(const QString&, QObject* object)
 
 QAction* ActionOf(QObject* object)
 {
-    if (auto* link = qobject_cast<TLink*>(object))
-        return link->LinkAction();
-    if (auto* image = qobject_cast<TLinkImage*>(object))
-        return image->LinkAction();
-    return nullptr;
+    auto* link = qobject_cast<TLink*>(object);
+    return link ? link->LinkAction() : nullptr;
 }
 
+// Only the link itself is pressable: its icon repeats it for the eye and is left out for the ear,
+// so that every command is heard once.
 bool Pressable(QObject* object)
 {
-    if (qobject_cast<TLink*>(object))
-        return true;
-    auto* image = qobject_cast<TLinkImage*>(object);
-    return image && image->Clickable();
+    return qobject_cast<TLink*>(object) != nullptr;
 }
 
 QAccessible::Role RoleOf(QWidget* widget)
 {
-    if (qobject_cast<TLink*>(widget))
-        return QAccessible::Link;
-    return Pressable(widget) ? QAccessible::Button : QAccessible::Graphic;
+    return Pressable(widget) ? QAccessible::Link : QAccessible::Graphic;
 }
 
 } // namespace
@@ -54,8 +48,18 @@ QAccessible::Role LinkAccessible::role() const
     return RoleOf(widget());
 }
 
+QAccessible::State LinkAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (!Pressable(object()))
+        state.invisible = true; // decoration only
+    return state;
+}
+
 QString LinkAccessible::text(QAccessible::Text t) const
 {
+    if (!Pressable(object()))
+        return {};
     QAction* action = ActionOf(object());
     if (t == QAccessible::Name && action)
         return TLink::CaptionText(action->text());
@@ -77,8 +81,6 @@ void LinkAccessible::doAction(const QString& actionName)
     if (actionName == pressAction()) {
         if (auto* link = qobject_cast<TLink*>(object()))
             link->Click();
-        else if (auto* image = qobject_cast<TLinkImage*>(object()))
-            image->Click();
         return;
     }
     QAccessibleWidget::doAction(actionName);

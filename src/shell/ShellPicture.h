@@ -1,7 +1,7 @@
 #pragma once
 // Positions in the main window's picture list. The list holds PictureCount pictures, so a
-// position raised by 500 (a disabled link) draws nothing. Positions 115 and 120 are the primary
-// profile and a profile in the profile list.
+// position raised by 500 (a disabled link) draws nothing. Every position named here has a picture
+// of the program's own (resources/pictures, see ProgramPictures); the others are empty.
 
 namespace velmora::ShellPicture {
 
@@ -40,7 +40,20 @@ inline constexpr int Structure = 30;
 inline constexpr int SelectAll = 31;
 inline constexpr int UnselectAll = 32;
 inline constexpr int Correct = 33;
+// Rows of the incoming and outgoing settings lists, and their "Default" mark.
+inline constexpr int ServerRow = 34;
+inline constexpr int AgentRow = 35;
+inline constexpr int DefaultMark = 36;
+// A submitted form without a reply, and one whose Replied is "yes" (list of submitted forms).
+inline constexpr int FormWithoutReply = 43;
+inline constexpr int RepliedForm = 147;
+// A field of the web form structure list.
+inline constexpr int FormField = 58;
+// The profile list: the primary profile and any other profile.
 inline constexpr int PrimaryProfile = 115;
 inline constexpr int Profile = 120;
+// Reply templates by Format: "html" and "text".
+inline constexpr int TemplateHtml = 123;
+inline constexpr int TemplateText = 130;
 
 } // namespace velmora::ShellPicture

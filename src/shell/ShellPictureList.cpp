@@ -1,78 +1,19 @@
 #include "shell/ShellPictureList.h"
 
+#include "shell/ProgramPictures.h"
 #include "shell/ShellPicture.h"
 
-#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 
 namespace velmora {
 
-namespace {
-
-struct PictureSource {
-    int index;
-    const char* themeName;
-    QStyle::StandardPixmap fallback;
-};
-
-const QList<PictureSource>& Sources()
+TImageList ShellPictureList::Build()
 {
-    namespace P = ShellPicture;
-    using S = QStyle;
-    static const QList<PictureSource> sources{
-        {P::Info, "dialog-information", S::SP_MessageBoxInformation},
-        {P::Operator, "mail-read", S::SP_ComputerIcon},
-        {P::Settings, "preferences-system", S::SP_FileDialogDetailedView},
-        {P::Database, "drive-harddisk", S::SP_DriveHDIcon},
-        {P::Help, "help-contents", S::SP_DialogHelpButton},
-        {P::Quit, "application-exit", S::SP_DialogCloseButton},
-        {P::Back, "go-home", S::SP_ArrowBack},
-        {P::Add, "list-add", S::SP_FileDialogNewFolder},
-        {P::Edit, "document-properties", S::SP_FileDialogContentsView},
-        {P::Delete, "edit-delete", S::SP_TrashIcon},
-        {P::MakeDefault, "emblem-default", S::SP_DialogApplyButton},
-        {P::Receive, "mail-receive", S::SP_ArrowDown},
-        {P::Send, "mail-send", S::SP_ArrowUp},
-        {P::List, "view-list-details", S::SP_FileDialogListView},
-        {P::Form, "text-x-generic", S::SP_FileIcon},
-        {P::Next, "go-next", S::SP_ArrowRight},
-        {P::Previous, "go-previous", S::SP_ArrowLeft},
-        {P::Reply, "mail-reply-sender", S::SP_CommandLink},
-        {P::ReplyAll, "mail-reply-all", S::SP_MediaSeekForward},
-        {P::Remove, "list-remove", S::SP_DialogDiscardButton},
-        {P::MoveToDatabase, "document-save-as", S::SP_DriveFDIcon},
-        {P::Search, "system-search", S::SP_FileDialogContentsView},
-        {P::Save, "document-save", S::SP_DialogSaveButton},
-        {P::Message, "mail-message-new", S::SP_FileDialogInfoView},
-        {P::Counter, "accessories-calculator", S::SP_FileDialogDetailedView},
-        {P::WebForm, "text-html", S::SP_DesktopIcon},
-        {P::Incoming, "mail-receive", S::SP_ArrowDown},
-        {P::Outgoing, "mail-send", S::SP_ArrowUp},
-        {P::Templates, "document-new", S::SP_FileDialogStart},
-        {P::Structure, "view-form", S::SP_FileDialogListView},
-        {P::SelectAll, "edit-select-all", S::SP_DialogYesButton},
-        {P::UnselectAll, "edit-clear", S::SP_DialogNoButton},
-        {P::Correct, "document-edit", S::SP_BrowserReload},
-        {P::PrimaryProfile, "user-home", S::SP_DirHomeIcon},
-        {P::Profile, "folder", S::SP_DirIcon},
-    };
-    return sources;
-}
-
-} // namespace
-
-TImageList ShellPictureList::Build(const QStyle* style)
-{
-    QHash<int, QIcon> icons;
-    for (const PictureSource& source : Sources())
-        icons.insert(source.index, QIcon::fromTheme(QString::fromLatin1(source.themeName),
-                                                    style->standardIcon(source.fallback)));
     TImageList list(QSize(16, 16));
     for (int i = 0; i < ShellPicture::PictureCount; ++i)
-        list.Add(icons.value(i));
+        list.Add(ProgramPictures::ForIndex(i));
     return list;
 }
 

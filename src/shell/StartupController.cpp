@@ -9,6 +9,8 @@
 #include "shell/ShellView.h"
 #include "shell/WindowSizeRules.h"
 
+#include <utility>
+
 namespace velmora {
 
 StartupController::StartupController(ShellState& state, CommandRegistry& commands, ShellView& view,
@@ -21,6 +23,7 @@ void StartupController::StartSession()
 {
     LoadState();
     ApplyStoredWindowSize();
+    ReportStoredSizeProblems();
     ChooseFirstMode();
 }
 
@@ -36,11 +39,16 @@ int StartupController::StoredLength(const QString& name, int defaultValue)
     const QString text = state_.AppSettings.GetValue(name);
     if (const auto value = WindowSizeRules::ParseStoredLength(text, defaultValue))
         return *value;
-    (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
-                              QStringLiteral("\"%1\" is not a valid whole number for %2. The default window "
-                                             "size is used.")
-                                  .arg(text, name));
+    sizeProblems_.append(QStringLiteral("\"%1\" is not a valid whole number for %2. The default window size is used.")
+                             .arg(text, name));
     return defaultValue;
+}
+
+void StartupController::ReportStoredSizeProblems()
+{
+    const QStringList problems = std::exchange(sizeProblems_, {});
+    for (const QString& text : problems)
+        (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
 }
 
 void StartupController::ApplyStoredWindowSize()

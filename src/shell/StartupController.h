@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -24,8 +25,12 @@ public:
     // Loads generalset.vdb and profilelist.vdb of the program folder (missing files: empty).
     void LoadState();
     // Sizes the window from IniWidth / IniHeight (defaults 600 x 400, at least 600 x 465) and
-    // centres it. A stored value that is not a whole number is reported and the default used.
+    // centres it. A stored value that is not a whole number gives way to the default and is kept
+    // for ReportStoredSizeProblems.
     void ApplyStoredWindowSize();
+    // Tells the user about each stored size that was not a whole number (once the window stands
+    // where the message box is placed against it).
+    void ReportStoredSizeProblems();
     // Runs "Profile operator" for the last profile line whose Id is ProDefault (letter case
     // counts), else "Profile settings" (the profile list manager). Should operator mode not open,
     // the profile list manager is entered so that the window shows something useful.
@@ -36,6 +41,8 @@ public:
 
 private:
     [[nodiscard]] int StoredLength(const QString& name, int defaultValue);
+    // The messages for stored sizes that were not whole numbers, not yet shown.
+    QStringList sizeProblems_;
     // Position of the last profile line whose Id equals PrimaryProfileId exactly, or -1.
     [[nodiscard]] int FindPrimaryProfile() const;
 

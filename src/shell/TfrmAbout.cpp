@@ -1,6 +1,8 @@
 #include "shell/TfrmAbout.h"
 
+#include "shell/ProgramPictures.h"
 #include "shell/ShellPictureList.h"
+#include "shell/TitleStripMover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,16 +12,20 @@
 
 namespace velmora {
 
-TfrmAbout::TfrmAbout(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmAbout::TfrmAbout(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
     setWindowTitle(QStringLiteral("ABOUT VELMORA"));
-    setStyleSheet(QStringLiteral("#frmAbout{background:#E4EDFA;border:1px solid #316AC5;}"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xE4, 0xED, 0xFA));
+    setPalette(pal);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 10);
+    layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(0);
-    layout->addWidget(BuildTitle());
+    QWidget* title = BuildTitle();
+    layout->addWidget(title);
+    TitleStripMover::Attach(*this, *title);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgAbout"));
     picture->setPixmap(ShellPictureList::Artwork(QSize(320, 130)));
@@ -53,9 +59,9 @@ QWidget* TfrmAbout::BuildTitle()
     row->addWidget(title, 1);
     auto* close = new QToolButton(band);
     close->setObjectName(QStringLiteral("imgClose"));
-    close->setText(QStringLiteral("\u2715"));
+    close->setIcon(ProgramPictures::Named(QStringLiteral("close")));
     close->setAutoRaise(true);
-    close->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;border:none;padding:0 4px;}"
+    close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:1px;}"
                                         "QToolButton:hover,QToolButton:focus{background:#EB1D05;}"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));

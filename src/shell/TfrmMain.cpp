@@ -10,6 +10,7 @@
 #include "shell/TformHintArea.h"
 #include "shell/TfrmMsgBox.h" // WidgetMessageBox.h needs the complete type
 #include "shell/WidgetMessageBox.h"
+#include "shell/WindowSizeRules.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -30,11 +31,11 @@
 namespace velmora {
 
 TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent), pictures_(ShellPictureList::Build(style()))
+    : QMainWindow(parent), pictures_(ShellPictureList::Build())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VELMORA"));
-    setMinimumSize(600, 465);
+    setMinimumSize(WindowSizeRules::MinimumWidth, WindowSizeRules::MinimumHeight);
     messages_ = std::make_unique<WidgetMessageBox>(this);
     help_ = std::make_unique<THelpWindow>(HelpTopics::HelpFolder(ProgramFolder()));
     hintArea_ = std::make_unique<TformHintArea>();
@@ -95,7 +96,7 @@ QWidget* TfrmMain::BuildTitleBar()
     layout->setContentsMargins(10, 5, 10, 5);
     lblMode_ = new QLabel(bar);
     lblMode_->setObjectName(QStringLiteral("lblMode"));
-    lblMode_->setAccessibleName(QStringLiteral("Mode"));
+    // No accessible name of its own: assistive tools read the title it shows.
     lblMode_->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
     lblMode_->setMinimumHeight(lblMode_->fontMetrics().height());
     layout->addWidget(lblMode_);
@@ -122,8 +123,13 @@ QWidget* TfrmMain::BuildControlBar()
 void TfrmMain::StartSession()
 {
     try {
-        startup_->StartSession();
+        startup_->LoadState();
+        startup_->ApplyStoredWindowSize();
+        show();
+        startup_->ReportStoredSizeProblems();
+        startup_->ChooseFirstMode();
     } catch (const std::exception& error) {
+        show();
         ShowError(QString::fromUtf8(error.what()));
     }
 }
@@ -230,14 +236,25 @@ void TfrmMain::ApplyOuterGeometry(const QRect& rect)
     move(origin + rect.topLeft());
 }
 
+void TfrmMain::HoldMinimumToOuterSize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    const QSize inside(WindowSizeRules::MinimumWidth - frame.width(), WindowSizeRules::MinimumHeight - frame.height());
+    if (minimumSize() != inside)
+        setMinimumSize(inside);
+}
+
 bool TfrmMain::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    if (pendingOuterGeometry_ && FrameKnown()
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        const QRect rect = *pendingOuterGeometry_;
-        pendingOuterGeometry_.reset();
-        ApplyOuterGeometry(rect);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && FrameKnown()) {
+        HoldMinimumToOuterSize();
+        if (pendingOuterGeometry_) {
+            const QRect rect = *pendingOuterGeometry_;
+            pendingOuterGeometry_.reset();
+            ApplyOuterGeometry(rect);
+        }
     }
     return handled;
 }

@@ -46,7 +46,9 @@ public:
     TfrmMain(const TfrmMain&) = delete;
     TfrmMain& operator=(const TfrmMain&) = delete;
 
-    // Start-up after the splash: load the store, size the window, enter the first mode.
+    // Start-up after the splash: load the store, size and centre the window while it is still
+    // hidden, show it, then enter the first mode (so a message at start-up is placed against a
+    // window that already stands where it will stay).
     void StartSession();
 
     [[nodiscard]] ShellState& State() { return state_; }
@@ -97,6 +99,9 @@ private:
     void ShowError(const QString& text);
     void ApplyOuterGeometry(const QRect& rect);
     [[nodiscard]] bool FrameKnown() const;
+    // The minimum size is an outer size: once the window manager's frame is known, the inside
+    // may be smaller by the frame.
+    void HoldMinimumToOuterSize();
     // TfrmMainActions.cpp: one QAction per command, kept in step with the registry.
     void CreateActions();
     void MirrorCommand(const QString& name);

@@ -121,7 +121,7 @@ void TfrmMain::CreatePopups()
     THelpWindow::SetHelpContext(Page(1), 10);
     THelpWindow::SetHelpContext(Page(4), 16);
     THelpWindow::SetHelpContext(Page(5), 17);
-    const QStringList fields{QStringLiteral("Field name"), QStringLiteral("Field title")};
+    const QStringList fields{QStringLiteral("Field name"), QStringLiteral("Field title (as seen by user)")};
     auto* formStruct = AddListControl(2, QStringLiteral("lvProFormStruct_List"), QStringLiteral("Form fields"), fields);
     THelpWindow::SetHelpContext(formStruct, 11);
     AttachPopup(formStruct, CreatePopup(QStringLiteral("popMenu_ProForm"), FormStructItems));
@@ -129,10 +129,14 @@ void TfrmMain::CreatePopups()
                                    {QStringLiteral("Template name"), QStringLiteral("Default")});
     THelpWindow::SetHelpContext(replies, 12);
     AttachPopup(replies, CreatePopup(QStringLiteral("popMenu_ProReply"), ReplyItems));
-    const QStringList servers{QStringLiteral("Server name"), QStringLiteral("Host"), QStringLiteral("Default")};
-    auto* incoming = AddListControl(4, QStringLiteral("lvProIncoming_List"), QStringLiteral("Incoming servers"), servers);
+    // The columns the settings pages show, so that assistive tools hear the visible captions.
+    const QString incomingColumn = QStringLiteral("Mail programs and POP3 servers");
+    const QString outgoingColumn = QStringLiteral("Mail programs and SMTP servers");
+    auto* incoming = AddListControl(4, QStringLiteral("lvProIncoming_List"), incomingColumn,
+                                    {incomingColumn, QStringLiteral("Default")});
     AttachPopup(incoming, CreatePopup(QStringLiteral("popMenu_ProPOP3"), Pop3Items));
-    auto* outgoing = AddListControl(5, QStringLiteral("lvProOutgoing_List"), QStringLiteral("Outgoing servers"), servers);
+    auto* outgoing = AddListControl(5, QStringLiteral("lvProOutgoing_List"), outgoingColumn,
+                                    {outgoingColumn, QStringLiteral("Default")});
     AttachPopup(outgoing, CreatePopup(QStringLiteral("popMenu_ProSMTP"), SmtpItems));
     auto* submissions = AddListControl(7, QStringLiteral("lvSubmList_List"), QStringLiteral("Submitted forms"),
                                        {QStringLiteral("E-mail"), QStringLiteral("Name"), QStringLiteral("Date")});

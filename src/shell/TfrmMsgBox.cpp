@@ -1,10 +1,12 @@
 #include "shell/TfrmMsgBox.h"
 
+#include "shell/ProgramPictures.h"
+#include "shell/TitleStripMover.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 
 namespace velmora {
 
@@ -14,29 +16,29 @@ constexpr int kHeight = 156;
 constexpr int kTitleHeight = 24;
 constexpr int kBarHeight = 36;
 constexpr int kPictureSize = 32;
-const QColor kTitleBand(0x31, 0x6A, 0xC5);
 const QColor kBarColor(0xE4, 0xED, 0xFA);
 
-QLabel* MakePicture(QWidget* parent, const char* name, const QString& accessibleName, const QString& theme,
-                    QStyle::StandardPixmap fallback)
+QLabel* MakePicture(QWidget* parent, const char* name, const QString& accessibleName, const QString& picture)
 {
-    auto* picture = new QLabel(parent);
-    picture->setObjectName(QLatin1String(name));
-    picture->setAccessibleName(accessibleName);
-    const QIcon icon = QIcon::fromTheme(theme, parent->style()->standardIcon(fallback, nullptr, parent));
-    picture->setPixmap(icon.pixmap(kPictureSize, kPictureSize));
-    picture->setGeometry(10, 50, kPictureSize, kPictureSize);
-    return picture;
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAccessibleName(accessibleName);
+    label->setPixmap(ProgramPictures::Named(picture).pixmap(kPictureSize, kPictureSize));
+    label->setGeometry(10, 50, kPictureSize, kPictureSize);
+    return label;
 }
 } // namespace
 
 TfrmMsgBox::TfrmMsgBox(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmMsgBox"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     BuildTitle();
+    // No window manager title bar and no close button: the blue band is the box's title and
+    // moves it; Escape answers "cancel" like "No".
+    TitleStripMover::Attach(*this, *panTopTitle_);
     BuildPictures();
     BuildText();
     BuildButtons();
@@ -52,7 +54,7 @@ void TfrmMsgBox::BuildTitle()
     panTopTitle_->setGeometry(0, 0, kWidth, kTitleHeight);
     panTopTitle_->setAutoFillBackground(true);
     QPalette pal = panTopTitle_->palette();
-    pal.setColor(QPalette::Window, kTitleBand);
+    pal.setColor(QPalette::Window, TitleStripMover::StripColor());
     pal.setColor(QPalette::WindowText, Qt::white);
     panTopTitle_->setPalette(pal);
     QFont bold = panTopTitle_->font();
@@ -64,14 +66,10 @@ void TfrmMsgBox::BuildTitle()
 
 void TfrmMsgBox::BuildPictures()
 {
-    imgMsgQuestion_ = MakePicture(this, "imgMsgQuestion", tr("Question"), QStringLiteral("dialog-question"),
-                                  QStyle::SP_MessageBoxQuestion);
-    imgMsgInfo_ = MakePicture(this, "imgMsgInfo", tr("Information"), QStringLiteral("dialog-information"),
-                              QStyle::SP_MessageBoxInformation);
-    imgMsgWarning_ = MakePicture(this, "imgMsgWarning", tr("Warning"), QStringLiteral("dialog-warning"),
-                                 QStyle::SP_MessageBoxWarning);
-    imgMsgMistake_ = MakePicture(this, "imgMsgMistake", tr("Error"), QStringLiteral("dialog-error"),
-                                 QStyle::SP_MessageBoxCritical);
+    imgMsgQuestion_ = MakePicture(this, "imgMsgQuestion", tr("Question"), QStringLiteral("msg-question"));
+    imgMsgInfo_ = MakePicture(this, "imgMsgInfo", tr("Information"), QStringLiteral("msg-info"));
+    imgMsgWarning_ = MakePicture(this, "imgMsgWarning", tr("Warning"), QStringLiteral("msg-warning"));
+    imgMsgMistake_ = MakePicture(this, "imgMsgMistake", tr("Error"), QStringLiteral("msg-mistake"));
 }
 
 void TfrmMsgBox::BuildText()
@@ -97,7 +95,8 @@ void TfrmMsgBox::BuildButtons()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("panBottomBar"));
-    bar->setGeometry(0, kHeight - kBarHeight, kWidth, kBarHeight);
+    // One pixel in from the sides and the bottom: the box's outline stays visible.
+    bar->setGeometry(1, kHeight - kBarHeight, kWidth - 2, kBarHeight - 1);
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Window, kBarColor);
@@ -106,11 +105,11 @@ void TfrmMsgBox::BuildButtons()
     btControl_Cancel_ = new QPushButton(tr("No"), bar);
     btControl_Cancel_->setObjectName(QStringLiteral("btControl_Cancel"));
     btControl_Cancel_->setAutoDefault(false);
-    btControl_Cancel_->setGeometry(10, 6, 90, 24);
+    btControl_Cancel_->setGeometry(9, 6, 90, 24);
     btControl_OK_ = new QPushButton(tr("OK"), bar);
     btControl_OK_->setObjectName(QStringLiteral("btControl_OK"));
     btControl_OK_->setDefault(true);
-    btControl_OK_->setGeometry(kWidth - 100, 6, 90, 24);
+    btControl_OK_->setGeometry(kWidth - 101, 6, 90, 24);
     connect(btControl_OK_, &QPushButton::clicked, this, [this] { Answer(QStringLiteral("ok")); });
     connect(btControl_Cancel_, &QPushButton::clicked, this, [this] { Answer(QStringLiteral("cancel")); });
 }

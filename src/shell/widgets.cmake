@@ -11,8 +11,19 @@ set(SHELL_WIDGET_FILES
   TLinkBand.h TLinkBand.cpp
   TLinkPanelManager.h TLinkPanelManager.cpp
   DialogFrame.h DialogFrame.cpp
+  TitleStripMover.h TitleStripMover.cpp
+  ProgramPictures.h ProgramPictures.cpp
   ListRows.h ListRows.cpp
 )
 list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})
 target_link_libraries(velmora_shell_widgets PUBLIC velmora_foundation Qt6::Widgets)
+
+# The program's own pictures (SVG), compiled in under ":/pictures/".
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+target_link_libraries(velmora_shell_widgets PRIVATE Qt6::Svg)
+file(GLOB VELMORA_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/pictures/*.svg)
+qt_add_resources(velmora_shell_widgets velmora_pictures
+  PREFIX /pictures
+  BASE ${CMAKE_SOURCE_DIR}/resources/pictures
+  FILES ${VELMORA_PICTURES})

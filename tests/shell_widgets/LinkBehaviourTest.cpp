@@ -237,21 +237,11 @@ TEST_F(LinkWindow, CounterIconIsNotClickable)
     EXPECT_EQ(runs.count(), 0);
 }
 
-struct AccessCase {
-    const char* name;
-    bool icon;
-    QAccessible::Role role;
-};
-
-class LinkAccess : public LinkWindow, public ::testing::WithParamInterface<AccessCase> {};
-
-TEST_P(LinkAccess, NamedAfterTheCaptionAndPressable)
+TEST_F(LinkWindow, LinkIsNamedAfterTheCaptionAndPressable)
 {
-    const AccessCase& c = GetParam();
-    QWidget* widget = c.icon ? static_cast<QWidget*>(panel->LinkImage(1)) : panel->Link(1);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(panel->Link(1));
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), c.role);
+    EXPECT_EQ(iface->role(), QAccessible::Link);
     EXPECT_EQ(iface->text(QAccessible::Name), "Receive submissions");
     actions[2]->setText("Receive new submissions");
     EXPECT_EQ(iface->text(QAccessible::Name), "Receive new submissions");
@@ -267,10 +257,21 @@ TEST_P(LinkAccess, NamedAfterTheCaptionAndPressable)
     EXPECT_EQ(runs.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Access, LinkAccess,
-                         ::testing::Values(AccessCase{"link", false, QAccessible::Link},
-                                           AccessCase{"icon", true, QAccessible::Button}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A screen reader hears each command once: the icons beside the links (clickable or not, and the
+// title row's) are nameless decorations it skips, with nothing to press.
+TEST_F(LinkWindow, IconsAreDecorationsThatScreenReadersSkip)
+{
+    for (TLinkImage* icon : {panel->LinkImage(1), panel->TitleImage(), info->LinkImage(0)}) {
+        ASSERT_NE(icon, nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(icon);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Graphic);
+        EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(iface->state().invisible);
+        ASSERT_NE(iface->actionInterface(), nullptr);
+        EXPECT_FALSE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+}
 
 TEST(LinkCaption, MnemonicMarksAreDropped)
 {

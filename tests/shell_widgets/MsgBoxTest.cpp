@@ -3,12 +3,16 @@
 #include "shell/TfrmMsgBox.h"
 #include "shell/WidgetMessageBox.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,16 +88,16 @@ TEST(MsgBox, ReuseClearsThePreviousKind)
     EXPECT_EQ(Child<QPlainTextEdit>(&box, "txtMessageBox")->toPlainText(), "second");
 }
 
-TEST(MsgBox, IsAFixedToolWindowWithoutCloseButton)
+TEST(MsgBox, IsAFixedFramelessDialogWithoutCloseButton)
 {
     TfrmMsgBox box;
     EXPECT_EQ(box.size(), QSize(320, 156));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    // No window manager title bar and so no close button: the blue band is the only title.
     const Qt::WindowFlags flags = box.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(box.findChildren<QToolButton*>().isEmpty());
     EXPECT_EQ(Child<QPlainTextEdit>(&box, "txtMessageBox")->size(), QSize(251, 81));
     EXPECT_TRUE(Child<QPlainTextEdit>(&box, "txtMessageBox")->isReadOnly());
     EXPECT_EQ(Child<QLabel>(&box, "imgMsgInfo")->pos(), QPoint(10, 50));
@@ -185,6 +189,30 @@ TEST_P(MsgBoxPlacement, OpensBelowTheTopLeftCornerOfTheMainWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, MsgBoxPlacement, ::testing::Values(QPoint(137, 91), QPoint(20, 300)));
+
+// Without a window system that moves windows (offscreen, or X without a window manager) the box
+// follows the mouse dragging its title band.
+TEST(MsgBox, DraggingTheTitleBandMovesTheBox)
+{
+    TfrmMsgBox box;
+    box.Prepare("info", "OPERATION COMPLETED", "Done.");
+    box.move(100, 100);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* band = Child<QLabel>(&box, "panTopTitle");
+    const QPoint grab(20, 10);
+    auto send = [band](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(band->mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(band, &event);
+    };
+    const QPoint start = box.pos();
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(box.pos(), start + QPoint(40, 25));
+    box.close();
+}
 
 TEST(MsgBox, SurvivesTheMainWindowBeingFreedFirst)
 {
