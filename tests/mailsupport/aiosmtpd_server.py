@@ -6,7 +6,8 @@ Listeners (each on a free port it picks itself):
   tls       implicit TLS, AUTH LOGIN and PLAIN
   plainauth plain SMTP offering STARTTLS and AUTH PLAIN only
 Every accepted message is written to OUT/NNNNNN.json with its envelope, the raw content and a
-summary parsed by Python's email package. The chosen ports are written to OUT/ready.json once the
+summary parsed by Python's email package. A recipient whose local part starts with "refused"
+is answered "550" (a mailbox the server will not take). The chosen ports are written to OUT/ready.json once the
 listeners answer. The server stops when its standard input closes (its parent ended).
 """
 import argparse
@@ -70,6 +71,12 @@ class Recorder:
         self.out = out
         self.listener = listener
         self.counter = counter
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().startswith("refused"):
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         content = envelope.original_content

@@ -1,0 +1,105 @@
+#include "submissions/replies/ReplyFiling.h"
+
+#include "profiles/StoreWriteError.h"
+#include "shell/RecordCodec.h"
+#include "submissions/operator/OperatorState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace velmora {
+
+namespace {
+
+bool IsYes(const OperatorState& state, const char* key)
+{
+    return state.ProfileSettings.GetValue(QLatin1String(key)) == QLatin1String("yes");
+}
+
+void Fail(const QString& path)
+{
+    throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
+}
+
+void WriteWhole(const QString& path, const LineList& lines)
+{
+    if (!SaveLineList(path, lines))
+        Fail(path);
+}
+
+void AppendAll(const QString& path, const LineList& lines)
+{
+    for (const QString& line : lines)
+        if (!AppendLine(path, line))
+            Fail(path);
+}
+
+RDatabaseUnit DatabaseRecordOf(const RMailUnitIn& s)
+{
+    return RDatabaseUnit{s.Id, s.Reserved1, s.Email, s.Name, s.Date};
+}
+
+// Submission Id -> its line indices, ascending; the last one not yet taken is the one found.
+QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
+{
+    QHash<QString, QList<qsizetype>> index;
+    index.reserve(submissions.size());
+    for (qsizetype i = 0; i < submissions.size(); ++i)
+        index[DecodeRecord<RMailUnitIn>(submissions.at(i)).Id].append(i);
+    return index;
+}
+
+} // namespace
+
+int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted)
+{
+    const bool keepOutput = IsYes(state, "KeepOutput");
+    const bool keepInput = IsYes(state, "KeepInput");
+    state.DatabaseList = LoadLineList(state.DbMainPath);
+    state.KeptSubmissionList.clear();
+    state.KeptReplyList.clear();
+    QHash<QString, QList<qsizetype>> index = SubmissionIndex(state.SubmissionList);
+    QList<bool> removed(state.SubmissionList.size(), false);
+    LineList remaining;
+    int filed = 0;
+    for (qsizetype i = 0; i < state.ReplyList.size(); ++i) {
+        const QString& line = state.ReplyList.at(i);
+        if (!accepted.value(i, false)) {
+            remaining.append(line);
+            continue;
+        }
+        ++filed;
+        if (keepOutput)
+            state.KeptReplyList.append(line);
+        state.CurrentReply = DecodeRecord<RMailUnitOut>(line);
+        auto found = index.find(state.CurrentReply.SubmissionId);
+        if (found == index.end() || found->isEmpty())
+            continue;
+        const qsizetype at = found->takeLast();
+        removed[at] = true;
+        if (keepInput)
+            state.KeptSubmissionList.append(state.SubmissionList.at(at));
+        state.CurrentSubmission = DecodeRecord<RMailUnitIn>(state.SubmissionList.at(at));
+        state.DatabaseList.append(EncodeRecord(DatabaseRecordOf(state.CurrentSubmission)));
+    }
+    LineList submissions;
+    submissions.reserve(state.SubmissionList.size());
+    for (qsizetype i = 0; i < state.SubmissionList.size(); ++i)
+        if (!removed.at(i))
+            submissions.append(state.SubmissionList.at(i));
+    state.ReplyList = std::move(remaining);
+    state.SubmissionList = std::move(submissions);
+
+    AppendAll(state.ReplPermPath, state.KeptReplyList);
+    WriteWhole(state.ReplTempPath, state.ReplyList);
+    if (QFileInfo(QFileInfo(state.DbMainPath).path()).isDir())
+        WriteWhole(state.DbMainPath, state.DatabaseList);
+    AppendAll(state.SubmPermPath, state.KeptSubmissionList);
+    WriteWhole(state.SubmTempPath, state.SubmissionList);
+    state.KeptSubmissionList.clear();
+    state.KeptReplyList.clear();
+    return filed;
+}
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+// Filing sent replies: each accepted reply leaves the outbox; its submission (the last line of
+// SubmissionList with the reply's SubmissionId) leaves the list and becomes a database record;
+// with "KeepOutput" / "KeepInput" set to "yes" the reply / submission lines are also kept.
+// Replies that were not accepted stay in the outbox. The files are written in the order
+// replperm.vdb, repltemp.vdb, dbmain.vdb, submperm.vdb, submtemp.vdb; a write that fails raises
+// StoreWriteError and the later files are not written.
+
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+struct OperatorState;
+
+class ReplyFiling {
+public:
+    // accepted[i] tells whether ReplyList[i] was accepted; a shorter mask counts as "no".
+    // Gives the number of replies filed.
+    static int File(OperatorState& state, const QList<bool>& accepted);
+};
+
+} // namespace velmora

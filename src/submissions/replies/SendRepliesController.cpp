@@ -1,0 +1,167 @@
+#include "submissions/replies/SendRepliesController.h"
+
+#include "mail/MailAgentRoutes.h"
+#include "mail/MailConversions.h"
+#include "mail/MailError.h"
+#include "mail/MimeWriter.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/RecordCodec.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/replies/ReplyFiling.h"
+#include "submissions/replies/ReplyPreflight.h"
+#include "submissions/replies/ReplySmtpRun.h"
+#include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/SentReplyJournal.h"
+
+#include <QHash>
+
+namespace velmora {
+
+namespace T = ReplyTexts;
+
+struct SendRepliesController::RouteReport {
+    QList<bool> accepted;
+    MailResult result;
+    bool cancelled = false;
+    [[nodiscard]] int SentCount() const { return static_cast<int>(accepted.count(true)); }
+};
+
+namespace {
+
+// The units to send, each HTML page read once for the whole list.
+TMailUnitList UnitsFor(const QList<RMailUnitOut>& replies)
+{
+    QHash<QString, QString> pages;
+    TMailUnitList units;
+    units.reserve(replies.size());
+    for (RMailUnitOut reply : replies) {
+        const QString page = reply.HtmlPage;
+        const bool html = reply.Format != QLatin1String("text");
+        if (html && !pages.contains(page))
+            pages.insert(page, HtmlPageText(page));
+        reply.HtmlPage.clear(); // the page text comes from the cache below
+        auto unit = MailUnitFromReply(reply);
+        unit->HtmlPagePath = page;
+        if (html)
+            unit->Body = pages.value(page);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+} // namespace
+
+SendRepliesController::SendRepliesController(OperatorState& state, CommandRegistry& commands, Ports ports,
+                                             SmtpRouteOptions smtpOptions)
+    : state_(state), commands_(commands), ports_(ports), smtpOptions_(std::move(smtpOptions))
+{
+    commands_.SetHandler(QStringLiteral("actSubmMain03"), [this] { SendReplies(); });
+    const CommandInfo* opening = commands_.Find(QStringLiteral("actMainWork01"));
+    if (opening && opening->handler) {
+        std::function<void()> open = opening->handler;
+        commands_.SetHandler(QStringLiteral("actMainWork01"), [this, open] {
+            open();
+            if (state_.IsOpen && FileJournalledReplies() > 0)
+                commands_.Run(QStringLiteral("actSubm_ListContent"));
+        });
+    }
+}
+
+QString SendRepliesController::SentCountText(int sent, int total)
+{
+    return QStringLiteral("%1 of %2 replies were sent.").arg(sent).arg(total);
+}
+
+bool SendRepliesController::PassesChecks()
+{
+    ReplyPreflight preflight;
+    for (const QString& line : state_.ReplyList) {
+        state_.CurrentReply = DecodeRecord<RMailUnitOut>(line);
+        const QString refusal = preflight.Refusal(state_.CurrentReply);
+        if (refusal.isEmpty())
+            continue;
+        const QString form = state_.CurrentReply.RecipientName.isEmpty() ? state_.CurrentReply.SubmissionId
+                                                                          : state_.CurrentReply.RecipientName;
+        (void)ports_.messages.GetAnswer(
+            T::Mistake, T::Restricted,
+            QStringLiteral("No reply was sent. The reply to the form of %1 cannot be sent: %2").arg(form, refusal));
+        return false;
+    }
+    return true;
+}
+
+bool SendRepliesController::Send(RouteReport& report)
+{
+    const QList<RMailUnitOut> replies = DecodeRecords<RMailUnitOut>(state_.ReplyList);
+    const TMailUnitList units = UnitsFor(replies);
+    report.accepted = QList<bool>(replies.size(), false);
+    const RSMTPHost& route = state_.OutgoingRoute;
+    if (MailRouteForId(route.Id) != MailRoute::Server) {
+        if (!SendAgentMail(route.Id, units, ports_.progress, ports_.agents))
+            return false;
+        report.accepted.fill(true);
+        return true;
+    }
+    const SentReplyJournal journal(state_.ProfileFolder);
+    const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t i) {
+        report.accepted[static_cast<qsizetype>(i)] = true;
+        (void)journal.Append(replies.at(static_cast<qsizetype>(i)).Id);
+    });
+    if (!outcome)
+        return false;
+    report.result = outcome->result;
+    report.cancelled = outcome->cancelled;
+    return true;
+}
+
+void SendRepliesController::SendReplies()
+{
+    if (state_.ReplyList.isEmpty()) {
+        (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::NothingToSend);
+        return;
+    }
+    if (!PassesChecks())
+        return;
+    RouteReport report;
+    if (!Send(report)) {
+        (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::RouteFailed);
+        return;
+    }
+    Finish(report);
+}
+
+void SendRepliesController::Finish(const RouteReport& report)
+{
+    const int total = static_cast<int>(report.accepted.size());
+    const int sent = report.SentCount();
+    if (sent > 0) {
+        ReplyFiling::File(state_, report.accepted);
+        (void)SentReplyJournal(state_.ProfileFolder).Clear();
+    }
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+    if (!report.result.ok()) {
+        MailResult shown = report.result;
+        shown.text += QStringLiteral("\r\n") + SentCountText(sent, total);
+        throw MailError(shown);
+    }
+    if (report.cancelled)
+        (void)ports_.messages.GetAnswer(T::Info, T::Completed, SentCountText(sent, total));
+}
+
+int SendRepliesController::FileJournalledReplies()
+{
+    const SentReplyJournal journal(state_.ProfileFolder);
+    const QSet<QString> ids = journal.Ids();
+    if (ids.isEmpty())
+        return 0;
+    QList<bool> accepted;
+    accepted.reserve(state_.ReplyList.size());
+    for (const QString& line : state_.ReplyList)
+        accepted.append(ids.contains(DecodeRecord<RMailUnitOut>(line).Id));
+    const int filed = accepted.contains(true) ? ReplyFiling::File(state_, accepted) : 0;
+    (void)journal.Clear();
+    return filed;
+}
+
+} // namespace velmora

@@ -1,0 +1,287 @@
+// "Send replies": the checks before connecting, sending through the real aiosmtpd, partial sends,
+// the journal of accepted replies, and the filing of answered forms with its write order.
+#include "ReplyFixture.h"
+
+#include "mail/MailError.h"
+#include "mailsupport/RecordingProgress.h"
+#include "mailsupport/SmtpServer.h"
+#include "profiles/StoreWriteError.h"
+#include "submissions/replies/ReplyFiling.h"
+#include "submissions/replies/SendRepliesController.h"
+#include "submissions/replies/SentReplyJournal.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace velmora::test {
+namespace {
+
+namespace T = ReplyTexts;
+
+QString Field(const QJsonObject& o, const char* name)
+{
+    return o.value(QLatin1String(name)).toString();
+}
+
+QJsonObject Part(const ReceivedSmtpMessage& m, int i)
+{
+    return m.summary.value(QStringLiteral("parts")).toArray().at(i).toObject();
+}
+
+class SendRepliesTest : public ReplyFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.error().toStdString(); }
+
+    // The profile's route is the test server's plain listener.
+    void UseServerRoute()
+    {
+        RSMTPHost route;
+        route.Id = QStringLiteral("smtp1");
+        route.Name = QStringLiteral("Local");
+        route.Host = QStringLiteral("127.0.0.1");
+        route.Port = server.startTlsPort();
+        route.MailAgent = QStringLiteral("Velmora");
+        route.Default = QStringLiteral("yes");
+        route.SenderEmail = QStringLiteral("owner@example.org");
+        route.Security = QStringLiteral("none");
+        WriteProfileFile(StoreFileName::Smtp, {EncodeRecord(route)});
+    }
+    void Keep(const char* input, const char* output)
+    {
+        WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("KeepInput=%1").arg(QLatin1String(input)),
+                                                     QStringLiteral("KeepOutput=%1").arg(QLatin1String(output)),
+                                                     QStringLiteral("DelOrder=no")});
+    }
+    // Prepares replies to all forms from the default template and sends them.
+    void ReplyToAllAndSend()
+    {
+        EditorOk();
+        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain04")));
+        messages.calls.clear();
+        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain03")));
+    }
+    QList<RMailUnitIn> Forms(int count, const QString& refusedAt = QString())
+    {
+        QList<RMailUnitIn> forms;
+        for (int i = 1; i <= count; ++i) {
+            const QString email = QString::number(i) == refusedAt ? QStringLiteral("refused%1@example.org").arg(i)
+                                                                  : QStringLiteral("visitor%1@example.org").arg(i);
+            forms.append(Form(QStringLiteral("m%1").arg(i), email, QStringLiteral("Jørgen Ærø %1").arg(i),
+                              QStringLiteral("Tromsø <!=name>")));
+        }
+        return forms;
+    }
+
+    SmtpServer server{QStringLiteral("owner"), QStringLiteral("secret")};
+    RecordingProgress progress;
+    SendRepliesController sending{op, commands, {messages, progress, agents}};
+};
+
+TEST_F(SendRepliesTest, RepliesToTwentyFormsArriveFilledAndTheFormsMoveToTheDatabase)
+{
+    Keep("yes", "no");
+    const QString attachment = QDir(dataHome.path()).filePath(QStringLiteral("Price list.pdf"));
+    QFile file(attachment);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 price list");
+    file.close();
+    const QList<RMailUnitIn> forms = Forms(20);
+    WriteUsableProfile({FieldLine("email"), FieldLine("name"), FieldLine("city")});
+    UseServerRoute();
+    WriteSubmissions(forms);
+    WriteProfileFile(StoreFileName::ReplyTemplates,
+                     {TextTemplate("t1", "yes", QStringLiteral("Hej <!=name>,\r\nvelkommen fra <!=city>."), attachment)});
+    OpenOperatorMode();
+    ReplyToAllAndSend();
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(u'|').toStdString();
+    const QList<ReceivedSmtpMessage> got = server.messages();
+    ASSERT_EQ(got.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        const ReceivedSmtpMessage& m = got.at(i);
+        const RMailUnitIn& form = forms.at(i);
+        EXPECT_EQ(m.rcptTos, QStringList{form.Email});
+        EXPECT_EQ(m.mailFrom, QStringLiteral("shop@example.org"));
+        EXPECT_EQ(Field(m.summary, "subject"), QStringLiteral("About your order"));
+        ASSERT_EQ(m.summary.value(QStringLiteral("parts")).toArray().size(), 2);
+        EXPECT_EQ(Field(Part(m, 0), "charset").toLower(), QStringLiteral("utf-8"));
+        EXPECT_EQ(Field(Part(m, 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed(),
+                  QStringLiteral("Hej %1,\nvelkommen fra Tromsø <!=name>.").arg(form.Name));
+        EXPECT_EQ(Field(Part(m, 1), "filename"), QStringLiteral("Price list.pdf"));
+        EXPECT_EQ(QByteArray::fromBase64(Field(Part(m, 1), "payload").toLatin1()), QByteArray("%PDF-1.4 price list"));
+    }
+    EXPECT_TRUE(StoredLines(StoreFileName::SubmTemp).isEmpty());
+    EXPECT_TRUE(StoredLines(StoreFileName::ReplTemp).isEmpty());
+    const QList<RDatabaseUnit> database = StoredDatabase();
+    ASSERT_EQ(database.size(), 20);
+    EXPECT_EQ(database.at(19), (RDatabaseUnit{"m20", {}, forms.at(19).Email, forms.at(19).Name, forms.at(19).Date}));
+    EXPECT_EQ(DecodeRecords<RMailUnitIn>(StoredLines(StoreFileName::SubmPerm)).size(), 20);
+    EXPECT_FALSE(QFile::exists(ProfileFilePath(ProfileId, StoreFileName::ReplPerm)));
+    EXPECT_FALSE(QFile::exists(SentReplyJournal(op.ProfileFolder).Path()));
+    EXPECT_EQ(Caption(QStringLiteral("actRepliesCurrent")), QStringLiteral("Total replies : 0"));
+}
+
+TEST_F(SendRepliesTest, ARefusedRecipientFilesTheRepliesSentBeforeItAndKeepsTheRest)
+{
+    Keep("no", "yes");
+    WriteUsableProfile({FieldLine("email"), FieldLine("name"), FieldLine("city")});
+    UseServerRoute();
+    WriteSubmissions(Forms(5, QStringLiteral("3")));
+    WriteProfileFile(StoreFileName::ReplyTemplates, {TextTemplate("t1", "yes", QStringLiteral("Hi <!=name>"))});
+    OpenOperatorMode();
+    EditorOk();
+    commands.Run(QStringLiteral("actSubmMain04"));
+    try {
+        sending.SendReplies();
+        FAIL() << "the refused recipient must end the run with its error";
+    } catch (const MailError& e) {
+        EXPECT_TRUE(e.result().text.endsWith(QStringLiteral("2 of 5 replies were sent."))) << e.what();
+        EXPECT_TRUE(e.result().serverReply.contains(QStringLiteral("550")));
+    }
+    EXPECT_EQ(server.messages().size(), 2);
+    const QList<RMailUnitOut> outbox = StoredReplies();
+    ASSERT_EQ(outbox.size(), 3);
+    EXPECT_EQ(outbox.at(0).SubmissionId, QStringLiteral("m3"));
+    EXPECT_EQ(StoredSubmissions().size(), 3);
+    EXPECT_EQ(StoredDatabase().size(), 2);
+    EXPECT_EQ(DecodeRecords<RMailUnitOut>(StoredLines(StoreFileName::ReplPerm)).size(), 2);
+    EXPECT_FALSE(QFile::exists(ProfileFilePath(ProfileId, StoreFileName::SubmPerm)));
+    EXPECT_FALSE(QFile::exists(SentReplyJournal(op.ProfileFolder).Path()));
+}
+
+TEST_F(SendRepliesTest, CancelStopsBetweenMessagesAndFilesWhatWentOut)
+{
+    WriteUsableProfile({FieldLine("email"), FieldLine("name"), FieldLine("city")});
+    UseServerRoute();
+    WriteSubmissions(Forms(4));
+    WriteProfileFile(StoreFileName::ReplyTemplates, {TextTemplate("t1", "yes", QStringLiteral("Hi"))});
+    OpenOperatorMode();
+    RecordingProgress cancelling(1); // Cancel pressed once the first message is reported
+    SendRepliesController cancelled{op, commands, {messages, cancelling, agents}};
+    EditorOk();
+    commands.Run(QStringLiteral("actSubmMain04"));
+    messages.calls.clear();
+    cancelled.SendReplies();
+    EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(MessageTexts(), QStringList{SendRepliesController::SentCountText(1, 4)});
+    EXPECT_EQ(StoredReplies().size(), 3);
+    EXPECT_EQ(StoredDatabase().size(), 1);
+}
+
+TEST_F(SendRepliesTest, ABadReplyStopsTheRunBeforeConnecting)
+{
+    WriteUsableProfile({FieldLine("email"), FieldLine("name")});
+    UseServerRoute();
+    QList<RMailUnitIn> forms = Forms(3);
+    forms[1].Email = QStringLiteral("a@example.org, b@example.org");
+    forms[1].Name = QStringLiteral("Two People");
+    WriteSubmissions(forms);
+    WriteProfileFile(StoreFileName::ReplyTemplates, {TextTemplate("t1", "yes", QStringLiteral("Hi"))});
+    OpenOperatorMode();
+    EditorOk();
+    commands.Run(QStringLiteral("actSubmMain04"));
+    messages.calls.clear();
+    const auto before = Snapshot();
+    commands.Run(QStringLiteral("actSubmMain03"));
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts().at(0).contains(QStringLiteral("Two People"))) << MessageTexts().at(0).toStdString();
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SendRepliesTest, RepliesJournalledBeforeACrashAreFiledUnsentAtTheNextOpening)
+{
+    WriteUsableProfile();
+    UseServerRoute();
+    WriteSubmissions(Forms(3));
+    WriteProfileFile(StoreFileName::ReplTemp, {ReplyLine("m1abc", "m1", "visitor1@example.org"),
+                                               ReplyLine("m2abc", "m2", "visitor2@example.org")});
+    ASSERT_TRUE(SentReplyJournal(ProfileFolder(ProfileId)).Append(QStringLiteral("m2abc")));
+
+    OpenOperatorMode();
+
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_EQ(StoredLines(StoreFileName::ReplTemp), QStringList{ReplyLine("m1abc", "m1", "visitor1@example.org")});
+    EXPECT_EQ(StoredDatabase().size(), 1);
+    EXPECT_EQ(StoredDatabase().at(0).Id, QStringLiteral("m2"));
+    EXPECT_EQ(list.rows.size(), 2);
+    EXPECT_FALSE(QFile::exists(SentReplyJournal(op.ProfileFolder).Path()));
+}
+
+TEST_F(SendRepliesTest, EmptyOutboxAndARouteThatFailsWithoutAnErrorChangeNothing)
+{
+    WriteUsableProfile();
+    WriteSubmissions(Forms(1));
+    OpenOperatorMode();
+    commands.Run(QStringLiteral("actSubmMain03"));
+    EXPECT_EQ(MessageTexts(), QStringList{T::NothingToSend});
+
+    RMailUnitOut reply = DecodeRecord<RMailUnitOut>(ReplyLine("m1abc", "m1", "visitor1@example.org"));
+    reply.SenderEmail = QStringLiteral("shop@example.org");
+    WriteProfileFile(StoreFileName::ReplTemp, {EncodeRecord(reply)});
+    op.ReplyList = StoredLines(StoreFileName::ReplTemp);
+    op.OutgoingRoute.Id = QStringLiteral("undefined"); // an agent row naming no agent
+    const auto before = Snapshot();
+    messages.calls.clear();
+    commands.Run(QStringLiteral("actSubmMain03"));
+    EXPECT_EQ(MessageTexts(), QStringList{T::RouteFailed});
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Filing alone, on a state built by hand: which lines go where.
+class ReplyFilingTest : public ReplyFixture {
+protected:
+    void SetUp() override
+    {
+        WriteUsableProfile();
+        OpenOperatorMode();
+    }
+    static QString SubmissionLine(const QString& id, const QString& email)
+    {
+        return EncodeRecord(Submission(id, email));
+    }
+};
+
+TEST_F(ReplyFilingTest, TwoRepliesToOneFormAndAFormThatIsGone)
+{
+    op.ProfileSettings.SetValue(QStringLiteral("KeepInput"), QStringLiteral("yes"));
+    op.ProfileSettings.SetValue(QStringLiteral("KeepOutput"), QStringLiteral("yes"));
+    const QString older = SubmissionLine("s1", "old@example.org");
+    const QString later = SubmissionLine("s1", "new@example.org");
+    const QString other = SubmissionLine("s2", "b@example.org");
+    op.SubmissionList = {older, other, later};
+    op.ReplyList = {ReplyLine("r1", "s1", "x"), ReplyLine("r2", "gone", "y"), ReplyLine("r3", "s2", "z"),
+                    ReplyLine("r4", "s1", "w")};
+    WriteProfileFile(StoreFileName::DbMain, {EncodeRecord(RDatabaseUnit{"d0", {}, "a@b", "A", {}})});
+
+    EXPECT_EQ(ReplyFiling::File(op, {true, true, false, true}), 3);
+
+    EXPECT_EQ(StoredLines(StoreFileName::ReplTemp), QStringList{ReplyLine("r3", "s2", "z")});
+    EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), QStringList{other});
+    EXPECT_EQ(StoredLines(StoreFileName::SubmPerm), (QStringList{later, older}));
+    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm),
+              (QStringList{ReplyLine("r1", "s1", "x"), ReplyLine("r2", "gone", "y"), ReplyLine("r4", "s1", "w")}));
+    QStringList emails;
+    for (const RDatabaseUnit& d : StoredDatabase())
+        emails.append(d.Email);
+    EXPECT_EQ(emails, (QStringList{"a@b", "new@example.org", "old@example.org"}));
+}
+
+TEST_F(ReplyFilingTest, AFailedWriteStopsTheLaterFiles)
+{
+    op.ProfileSettings.SetValue(QStringLiteral("KeepInput"), QStringLiteral("yes"));
+    op.ProfileSettings.SetValue(QStringLiteral("KeepOutput"), QStringLiteral("yes"));
+    op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
+    op.ReplyList = {ReplyLine("r1", "s1", "x")};
+    ASSERT_TRUE(QDir().mkpath(op.DbMainPath)); // dbmain.vdb cannot be written
+    EXPECT_THROW(ReplyFiling::File(op, {true}), StoreWriteError);
+    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), QStringList{ReplyLine("r1", "s1", "x")});
+    EXPECT_TRUE(QFile::exists(op.ReplTempPath));
+    EXPECT_TRUE(StoredLines(StoreFileName::ReplTemp).isEmpty());
+    EXPECT_FALSE(QFile::exists(op.SubmPermPath));
+    EXPECT_FALSE(QFile::exists(op.SubmTempPath));
+}
+
+} // namespace
+} // namespace velmora::test
