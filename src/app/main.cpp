@@ -1,4 +1,5 @@
 // Velmora: one copy per user, a splash while the main window gets ready, then the main window.
+#include "database/DatabasePages.h"
 #include "mail/LinuxMailAgentPlatform.h"
 #include "mail/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     const auto profilePages = velmora::InstallProfilePages(window, session);
     const auto serverPages = velmora::InstallServerPages(window, session, mailAgents);
     const auto webFormPage = velmora::InstallWebFormPage(window, session);
+    const auto databasePages = velmora::InstallDatabasePages(window, mailAgents);
     const auto operatorMode = velmora::InstallOperatorMode(window, mailAgents);
     // The splash stays in view for its time while the event loop keeps running; then the main
     // window is sized, placed and shown, and the session starts.
