@@ -13,7 +13,10 @@
 #include "shell/ShellController.h"
 #include "shell/ShellState.h"
 #include "shell/StartupController.h"
+#include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorController.h"
+#include "submissions/operator/SubmissionDisposal.h"
+#include "submissions/operator/SubmissionReceiver.h"
 #include "submissions/operator/OperatorState.h"
 
 #include <QCoreApplication>
@@ -27,7 +30,8 @@
 
 namespace velmora::test {
 
-inline const QString ProfileId = QStringLiteral("p1");
+// A profile id as the program makes them: unlikely to appear in any other text by chance.
+inline const QString ProfileId = QStringLiteral("4711023kqz");
 
 // Record lines of each kind.
 inline QString ProfileLine(const QString& id, const QString& name)
@@ -94,7 +98,7 @@ inline RMailUnitIn Submission(const QString& id, const QString& email, const QSt
     unit.Subject = QStringLiteral("Order");
     unit.Date = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
     unit.Replied = replied;
-    unit.Body = body.isEmpty() ? QStringLiteral("<!tbID>p1</!tbID><!email>%1</!email><!name>%2</!name>").arg(email, name)
+    unit.Body = body.isEmpty() ? (QStringLiteral("<!tbID>") + ProfileId + QStringLiteral("</!tbID><!email>%1</!email><!name>%2</!name>")).arg(email, name)
                                : body;
     return unit;
 }
@@ -190,7 +194,12 @@ protected:
     RecordingSubmissionList list;
     RecordingFormView form;
     OperatorState op;
+    RecordingLoadingWindow loading;
+    ScriptedEmailDialog emailDialog;
     OperatorController controller{state, op, commands, {shell, view, messages, list, form, agents}};
+    SubmissionReceiver receiver{op, commands, {messages, loading, nullptr, agents}};
+    SubmissionDisposal disposal{state, op, commands, {messages, list}};
+    EmailCorrection correction{op, commands, {messages, list, form, emailDialog}};
 };
 
 } // namespace velmora::test

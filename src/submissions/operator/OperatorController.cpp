@@ -39,6 +39,24 @@ OperatorController::OperatorController(ShellState& shell, OperatorState& state, 
     RegisterCommands();
 }
 
+OperatorController::~OperatorController()
+{
+    // The window may outlive this: its commands must not reach it any more.
+    for (const QString& name : {
+        QStringLiteral("actMainWork01"),
+        QStringLiteral("actSubmList02"),
+        QStringLiteral("actSubmList_Select"),
+        QStringLiteral("actSubmList_Unselect"),
+        QStringLiteral("actSubmRev01"),
+        QStringLiteral("actSubmRev02"),
+        QStringLiteral("actSubmRev03"),
+        QStringLiteral("actSubmMain01"),
+        QStringLiteral("actSubm_ListContent"),
+        QStringLiteral("actSubm_FormContent"),
+    })
+        commands_.SetHandler(name, {});
+}
+
 void OperatorController::RegisterCommands()
 {
     const QList<std::pair<const char*, void (OperatorController::*)()>> handlers{

@@ -32,6 +32,7 @@ public:
     };
 
     OperatorController(ShellState& shell, OperatorState& state, CommandRegistry& commands, Ports ports);
+    ~OperatorController();
     OperatorController(const OperatorController&) = delete;
     OperatorController& operator=(const OperatorController&) = delete;
 

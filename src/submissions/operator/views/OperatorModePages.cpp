@@ -1,9 +1,13 @@
 #include "submissions/operator/views/OperatorModePages.h"
 
+#include "mail/TProgressForm.h"
 #include "shell/ShellPicture.h"
 #include "shell/THelpWindow.h"
 #include "shell/TfrmMain.h"
+#include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorController.h"
+#include "submissions/operator/SubmissionDisposal.h"
+#include "submissions/operator/SubmissionReceiver.h"
 #include "submissions/operator/views/TFormContentPage.h"
 #include "submissions/operator/views/TSubmissionListPage.h"
 #include "submissions/operator/views/TformChangeEmail.h"
@@ -48,16 +52,31 @@ void AttachMenu(TfrmMain& window, QAbstractScrollArea* control, const QString& m
 OperatorModePages::OperatorModePages(TfrmMain& window, const MailAgentPlatform& agents)
 {
     BuildViews(window);
+    BuildControllers(window, agents);
+    ConnectViews(window);
+}
+
+void OperatorModePages::BuildControllers(TfrmMain& window, const MailAgentPlatform& agents)
+{
     controller_ = std::make_unique<OperatorController>(
         window.State(), state_, window.Commands(),
         OperatorController::Ports{window.Controller(), window, window.Messages(), *listPage_, *formPage_, agents});
-    ConnectViews(window);
+    receiver_ = std::make_unique<SubmissionReceiver>(
+        state_, window.Commands(), SubmissionReceiver::Ports{window.Messages(), *loading_, progress_, agents});
+    disposal_ = std::make_unique<SubmissionDisposal>(window.State(), state_, window.Commands(),
+                                                     SubmissionDisposal::Ports{window.Messages(), *listPage_});
+    correction_ = std::make_unique<EmailCorrection>(
+        state_, window.Commands(), EmailCorrection::Ports{window.Messages(), *listPage_, *formPage_, *emailDialog_});
 }
 
 OperatorModePages::~OperatorModePages()
 {
     // The controller lets go of its commands first; then nothing of the window reaches it.
+    correction_.reset();
+    disposal_.reset();
+    receiver_.reset();
     controller_.reset();
+    delete progress_;
     delete listPage_;
     delete formPage_;
     delete emailDialog_;
@@ -78,6 +97,7 @@ void OperatorModePages::BuildViews(TfrmMain& window)
     formHost->layout()->addWidget(formPage_);
     emailDialog_ = new TformChangeEmail(&window, window.Messages());
     loading_ = new TformLoading(&window);
+    progress_ = new TProgressForm(&window);
 }
 
 void OperatorModePages::ConnectViews(TfrmMain& window)

@@ -12,8 +12,12 @@
 
 namespace velmora {
 
+class EmailCorrection;
 class MailAgentPlatform;
 class OperatorController;
+class SubmissionDisposal;
+class SubmissionReceiver;
+class TProgressForm;
 class TFormContentPage;
 class TSubmissionListPage;
 class TfrmMain;
@@ -34,11 +38,13 @@ public:
     // The state every operator command shares (replying and sending work on it too).
     [[nodiscard]] OperatorState& State() { return state_; }
     [[nodiscard]] OperatorController& Controller() { return *controller_; }
+    [[nodiscard]] SubmissionReceiver& Receiver() { return *receiver_; }
     [[nodiscard]] TSubmissionListPage& ListPage() { return *listPage_; }
     [[nodiscard]] TFormContentPage& FormPage() { return *formPage_; }
 
 private:
     void BuildViews(TfrmMain& window);
+    void BuildControllers(TfrmMain& window, const MailAgentPlatform& agents);
     void ConnectViews(TfrmMain& window);
 
     OperatorState state_;
@@ -46,7 +52,11 @@ private:
     TFormContentPage* formPage_ = nullptr;    // owned by the work area page
     TformChangeEmail* emailDialog_ = nullptr; // owned by the window
     TformLoading* loading_ = nullptr;         // owned by the window
+    TProgressForm* progress_ = nullptr;       // owned by the window
     std::unique_ptr<OperatorController> controller_;
+    std::unique_ptr<SubmissionReceiver> receiver_;
+    std::unique_ptr<SubmissionDisposal> disposal_;
+    std::unique_ptr<EmailCorrection> correction_;
 };
 
 // Puts operator mode into the window and binds its commands.

@@ -1,0 +1,122 @@
+#include "submissions/operator/EmailCorrection.h"
+
+#include "mail/MailAddressList.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/RecordCodec.h"
+#include "submissions/operator/ChangeEmailDialogPort.h"
+#include "submissions/operator/FormContentView.h"
+#include "submissions/operator/OperatorFiles.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/operator/SubmissionListView.h"
+
+namespace velmora {
+
+EmailCorrection::EmailCorrection(OperatorState& state, CommandRegistry& commands, Ports ports)
+    : state_(state), commands_(commands), ports_(ports)
+{
+    commands_.SetHandler(QStringLiteral("actDBEmail_Form"), [this] { CorrectFromForm(); });
+    commands_.SetHandler(QStringLiteral("actDBEmail_List"), [this] { CorrectFromList(); });
+}
+
+EmailCorrection::~EmailCorrection()
+{
+    // The window may outlive this: its commands must not reach it any more.
+    for (const QString& name : {
+        QStringLiteral("actDBEmail_Form"),
+        QStringLiteral("actDBEmail_List"),
+    })
+        commands_.SetHandler(name, {});
+}
+
+QString EmailCorrection::BodyWithEmail(const QString& body, const QString& newEmail)
+{
+    // The same tags GetFieldValue finds: the first opening tag and the first closing tag.
+    const QString open = QStringLiteral("<!email>");
+    const qsizetype start = body.indexOf(open);
+    const qsizetype end = body.indexOf(QStringLiteral("</!email>"));
+    if (start < 0 || end < 0 || end <= start + open.size())
+        return body;
+    return body.left(start + open.size()) + newEmail + body.mid(end);
+}
+
+void EmailCorrection::CorrectFromForm()
+{
+    Correct(From::Form);
+}
+
+void EmailCorrection::CorrectFromList()
+{
+    Correct(From::List);
+}
+
+void EmailCorrection::Refuse(const QString& text)
+{
+    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+}
+
+void EmailCorrection::Correct(From from)
+{
+    const QString shown = from == From::Form ? ports_.form.FormEmail() : ports_.list.ListEmail();
+    if (!state_.HasCurrentForm() || shown.trimmed().isEmpty()) {
+        Refuse(QStringLiteral("You have not chosen a submission form for which you want to update the e-mail."));
+        return;
+    }
+    state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList[state_.CurrentFormIndex]);
+    const QString newEmail = AskNewEmail(state_.CurrentSubmission.Email);
+    if (newEmail.isEmpty())
+        return;
+    Apply(newEmail);
+    if (from == From::Form) {
+        commands_.Run(QStringLiteral("actSubmRev01"));
+        return;
+    }
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+    ports_.list.SetListEmail(newEmail);
+}
+
+QString EmailCorrection::AskNewEmail(const QString& oldEmail)
+{
+    const std::optional<QString> typed = ports_.dialog.AskNewEmail(oldEmail);
+    if (!typed)
+        return {};
+    const QString newEmail = typed->trimmed().toLower();
+    // A change of letter case alone is no change.
+    if (newEmail.isEmpty() || newEmail == oldEmail.toLower())
+        return {};
+    if (!MailAddressList::IsValidAddress(newEmail)) {
+        Refuse(QStringLiteral("\"%1\" is not a valid e-mail address. Nothing was changed.").arg(newEmail));
+        return {};
+    }
+    return newEmail;
+}
+
+void EmailCorrection::Apply(const QString& newEmail)
+{
+    RMailUnitIn& submission = state_.CurrentSubmission;
+    submission.Email = newEmail;
+    submission.Body = BodyWithEmail(submission.Body, newEmail);
+    LineList submissions = state_.SubmissionList;
+    submissions[state_.CurrentFormIndex] = EncodeRecord(submission);
+    WriteOperatorFileOrFail(state_.SubmTempPath, submissions);
+    state_.SubmissionList = std::move(submissions);
+    ports_.form.SetFormEmail(newEmail);
+    ports_.list.SetListEmail(newEmail);
+
+    LineList replies = state_.ReplyList;
+    bool changed = false;
+    for (QString& line : replies) {
+        RMailUnitOut reply = DecodeRecord<RMailUnitOut>(line);
+        if (reply.SubmissionId != submission.Id)
+            continue;
+        reply.RecipientEmail = newEmail;
+        line = EncodeRecord(reply);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    WriteOperatorFileOrFail(state_.ReplTempPath, replies);
+    state_.ReplyList = std::move(replies);
+}
+
+} // namespace velmora

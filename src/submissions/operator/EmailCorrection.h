@@ -1,0 +1,54 @@
+#pragma once
+// Correcting the submitter's e-mail of the current form: "Update Email (Form)" (actDBEmail_Form)
+// from the form view and "Update Email (List)" (actDBEmail_List) from the list. The new address
+// replaces the old one in the submission's Email, in the body's "email" section (what
+// GetFieldValue reads; other sections keep their text) and in its replies' RecipientEmail.
+
+#include <QString>
+
+namespace velmora {
+
+class ChangeEmailDialogPort;
+class CommandRegistry;
+class FormContentView;
+class MessageBoxPort;
+class SubmissionListView;
+struct OperatorState;
+
+class EmailCorrection {
+public:
+    struct Ports {
+        MessageBoxPort& messages;
+        SubmissionListView& list;
+        FormContentView& form;
+        ChangeEmailDialogPort& dialog;
+    };
+
+    EmailCorrection(OperatorState& state, CommandRegistry& commands, Ports ports);
+    ~EmailCorrection();
+    EmailCorrection(const EmailCorrection&) = delete;
+    EmailCorrection& operator=(const EmailCorrection&) = delete;
+
+    // The body with the value of its first "email" section replaced by newEmail; unchanged when
+    // that value is empty or the section is missing.
+    [[nodiscard]] static QString BodyWithEmail(const QString& body, const QString& newEmail);
+
+    // actDBEmail_Form / actDBEmail_List.
+    void CorrectFromForm();
+    void CorrectFromList();
+
+private:
+    enum class From { Form, List };
+
+    void Correct(From from);
+    // The new address after the dialog, or an empty text when nothing is to change.
+    [[nodiscard]] QString AskNewEmail(const QString& oldEmail);
+    void Apply(const QString& newEmail);
+    void Refuse(const QString& text);
+
+    OperatorState& state_;
+    CommandRegistry& commands_;
+    Ports ports_;
+};
+
+} // namespace velmora

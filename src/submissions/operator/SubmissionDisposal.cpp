@@ -1,0 +1,155 @@
+#include "submissions/operator/SubmissionDisposal.h"
+
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellMode.h"
+#include "shell/ShellState.h"
+#include "shell/StoreFile.h"
+#include "submissions/operator/OperatorFiles.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/operator/ReplyLinks.h"
+#include "submissions/operator/SubmissionListView.h"
+
+#include <vector>
+
+namespace velmora {
+
+SubmissionDisposal::SubmissionDisposal(const ShellState& shell, OperatorState& state, CommandRegistry& commands,
+                                       Ports ports)
+    : shell_(shell), state_(state), commands_(commands), ports_(ports)
+{
+    commands_.SetHandler(QStringLiteral("actSubmList05"), [this] { Remove(); });
+    commands_.SetHandler(QStringLiteral("actSubmList06"), [this] { MoveToDatabase(); });
+}
+
+SubmissionDisposal::~SubmissionDisposal()
+{
+    // The window may outlive this: its commands must not reach it any more.
+    for (const QString& name : {
+        QStringLiteral("actSubmList05"),
+        QStringLiteral("actSubmList06"),
+    })
+        commands_.SetHandler(name, {});
+}
+
+RDatabaseUnit SubmissionDisposal::ArchiveRecord(const RMailUnitIn& submission)
+{
+    RDatabaseUnit record;
+    record.Id = submission.Id;
+    record.Reserved = submission.Reserved1;
+    record.Email = submission.Email;
+    record.Name = submission.Name;
+    record.Date = submission.Date;
+    return record;
+}
+
+void SubmissionDisposal::Remove()
+{
+    Dispose(Disposal::Remove);
+}
+
+void SubmissionDisposal::MoveToDatabase()
+{
+    Dispose(Disposal::Archive);
+}
+
+bool SubmissionDisposal::InFormView() const
+{
+    return shell_.CurrentMode == ModeText::SubmCurrentForm;
+}
+
+void SubmissionDisposal::Dispose(Disposal disposal)
+{
+    const QList<int> chosen = ChosenForms(disposal);
+    if (chosen.isEmpty() || !Confirmed())
+        return;
+    Discard(chosen, disposal);
+    if (InFormView())
+        MoveOnFromFormView();
+    else
+        commands_.Run(QStringLiteral("actSubm_ListContent"));
+}
+
+QList<int> SubmissionDisposal::ChosenForms(Disposal disposal)
+{
+    if (InFormView()) {
+        if (state_.HasCurrentForm())
+            return {state_.CurrentFormIndex};
+        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+                                        QStringLiteral("You have not chosen a submission form from the list."));
+        return {};
+    }
+    QList<int> checked;
+    for (int row : ports_.list.CheckedSubmissionRows()) {
+        if (row >= 0 && row < state_.SubmissionList.size())
+            checked.append(row);
+    }
+    if (checked.isEmpty()) {
+        const QString text = disposal == Disposal::Remove
+            ? QStringLiteral("You have not selected any submission forms to be removed from the list.")
+            : QStringLiteral("You have not selected any submission forms to be deleted.");
+        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    }
+    return checked;
+}
+
+bool SubmissionDisposal::Confirmed()
+{
+    return ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+                                     QStringLiteral("Be advised that both the submission form and its reply will be "
+                                                    "deleted. Do you want to proceeed?"))
+        != QLatin1String("cancel");
+}
+
+void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
+{
+    // Lines are marked and the lists compacted once; each form loses the last of its replies.
+    std::vector<char> removed(size_t(state_.SubmissionList.size()), 0);
+    ReplyLinks replies(state_.ReplyList);
+    LineList archived;
+    for (int index : indices) {
+        state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList[index]);
+        removed[size_t(index)] = 1;
+        if (disposal == Disposal::Archive)
+            archived.append(EncodeRecord(ArchiveRecord(state_.CurrentSubmission)));
+        replies.MarkLastReply(state_.CurrentSubmission.Id);
+    }
+    LineList submissions;
+    submissions.reserve(state_.SubmissionList.size() - indices.size());
+    for (qsizetype i = 0; i < state_.SubmissionList.size(); ++i) {
+        if (!removed[size_t(i)])
+            submissions.append(state_.SubmissionList[i]);
+    }
+    if (disposal == Disposal::Archive) {
+        // The archive first: when it cannot be written, nothing else is.
+        state_.DatabaseList = LoadLineList(state_.DbMainPath);
+        state_.DatabaseList.append(archived);
+        const bool stored = WriteOperatorFile(state_.DbMainPath, state_.DatabaseList);
+        state_.DatabaseList.clear();
+        if (!stored)
+            FailWritingOperatorFile(state_.DbMainPath);
+    }
+    WriteOperatorFileOrFail(state_.SubmTempPath, submissions);
+    state_.SubmissionList = std::move(submissions);
+    if (replies.AnyMarked()) {
+        LineList kept = replies.Remaining(state_.ReplyList);
+        WriteOperatorFileOrFail(state_.ReplTempPath, kept);
+        state_.ReplyList = std::move(kept);
+    }
+}
+
+void SubmissionDisposal::MoveOnFromFormView()
+{
+    const qsizetype left = state_.SubmissionList.size();
+    if (left == 0) {
+        state_.CurrentFormIndex = -1;
+        commands_.Run(QStringLiteral("actSubmList02"));
+        return;
+    }
+    if (state_.CurrentFormIndex >= left)
+        state_.CurrentFormIndex = 0;
+    commands_.Run(QStringLiteral("actSubmRev01"));
+}
+
+} // namespace velmora

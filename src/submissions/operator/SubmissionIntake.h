@@ -1,0 +1,41 @@
+#pragma once
+// Turning received mail units into submission lines and storing them in submtemp.vdb. A
+// submission is stored once: a unit whose Id, Email and Date equal a line already waiting in
+// submtemp.vdb, or a record already archived in dbmain.vdb, is left out, so a message that stays
+// at its source does not come back with every receive.
+
+#include "mail/TMailUnit.h"
+#include "shell/RecordKinds.h"
+#include "shell/StoreFile.h"
+
+#include <QSet>
+#include <QString>
+
+namespace velmora {
+
+struct OperatorState;
+
+class SubmissionIntake {
+public:
+    // Indexes the waiting submissions and the archived records once. Throws ConversionError for a
+    // line that does not decode.
+    explicit SubmissionIntake(const OperatorState& state);
+
+    // The submission record of a received unit: Email and Name from the body's "email" and "name"
+    // sections; a Name that is blank gets the Email.
+    [[nodiscard]] static RMailUnitIn ToSubmission(const TMailUnit& unit);
+
+    // Appends the new submissions of these units to lines (in list order) and gives their number.
+    int AppendNew(const TMailUnitList& units, LineList& lines);
+
+    // Writes lines to submtemp.vdb (atomically), creating the profile folder when it is missing.
+    // False with the reason in error when the folder or the file cannot be written.
+    [[nodiscard]] static bool Write(const OperatorState& state, const LineList& lines, QString& error);
+
+private:
+    [[nodiscard]] static QString Key(const QString& id, const QString& email, const QDateTime& date);
+
+    QSet<QString> known_;
+};
+
+} // namespace velmora

@@ -1,0 +1,172 @@
+#include "submissions/operator/SubmissionReceiver.h"
+
+#include "mail/ExpressAgent.h"
+#include "mail/MailAgentRoutes.h"
+#include "mail/OutlookAgent.h"
+#include "profiles/StoreWriteError.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/PasswordVault.h"
+#include "shell/ProfileStore.h"
+#include "submissions/operator/LoadingWindowPort.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/operator/SubmissionIntake.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+// Closes the loading window however the agent run ends.
+class LoadingShown {
+public:
+    explicit LoadingShown(LoadingWindowPort& window) : window_(window) { window_.ShowLoading(); }
+    ~LoadingShown() { window_.CloseLoading(); }
+    LoadingShown(const LoadingShown&) = delete;
+    LoadingShown& operator=(const LoadingShown&) = delete;
+
+private:
+    LoadingWindowPort& window_;
+};
+
+// The second line of a failed receive: what went wrong, with the server's own reply.
+QString FailureCause(const MailResult& result)
+{
+    QString cause = result.text;
+    if (!result.serverReply.isEmpty() && !cause.contains(result.serverReply))
+        cause += (cause.isEmpty() ? QString() : QStringLiteral(" ")) + result.serverReply;
+    return cause.trimmed();
+}
+
+} // namespace
+
+SubmissionReceiver::SubmissionReceiver(OperatorState& state, CommandRegistry& commands, Ports ports)
+    : state_(state), commands_(commands), ports_(ports)
+{
+    commands_.SetHandler(QStringLiteral("actSubmMain02"), [this] { Receive(); });
+}
+
+SubmissionReceiver::~SubmissionReceiver()
+{
+    // The window may outlive this: its commands must not reach it any more.
+    for (const QString& name : {
+        QStringLiteral("actSubmMain02"),
+    })
+        commands_.SetHandler(name, {});
+}
+
+void SubmissionReceiver::Receive()
+{
+    stored_ = 0;
+    wrote_ = false;
+    const bool deleteFlag = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
+    const bool received = MailRouteForId(state_.IncomingRoute.Id) == MailRoute::Server ? ReceivePop3(deleteFlag)
+                                                                                          : ReceiveFromAgent(deleteFlag);
+    if (!received) {
+        // Stored before the run failed (the delete step broke off): the list shows what is stored.
+        if (wrote_)
+            commands_.Run(QStringLiteral("actSubm_ListContent"));
+        return;
+    }
+    Finish();
+}
+
+bool SubmissionReceiver::ReceivePop3(bool deleteFlag)
+{
+    const RPOP3Host& server = state_.IncomingRoute;
+    TMailUnitList list;
+    MailResult result;
+    Pop3ReceiveOptions options = pop3Options_;
+    options.security = TransportSecurityFromText(server.Security);
+    options.progress = ports_.progress;
+    options.result = &result;
+    // With "read" the messages are deleted at the server only once they are stored here.
+    options.storeBeforeDelete = [this](const TMailUnitList& accepted, QString& error) { return Store(accepted, error); };
+    const bool ok = ReceivePop3Mail(list, state_.CurrentProfile.Id, server.Port, server.Host, server.Login,
+                                    UnprotectPassword(server.Password), deleteFlag, options);
+    if (!ok) {
+        ShowFailure(result);
+        return false;
+    }
+    QString error;
+    if (!wrote_ && !Store(list, error))
+        throw StoreWriteError(error.toStdString());
+    return true;
+}
+
+bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
+{
+    TMailUnitList list;
+    LoadingShown loading(ports_.loading);
+    // Read without deleting; the accepted messages leave the agent's Inbox once they are stored.
+    if (!ReceiveAgentMail(state_.IncomingRoute.Id, list, state_.CurrentProfile.Id, false, ports_.agents)) {
+        ShowFailure({MailErrorKind::Agent, QString(), QString()});
+        return false;
+    }
+    QString error;
+    if (!Store(list, error))
+        throw StoreWriteError(error.toStdString());
+    if (deleteFlag)
+        DeleteAtAgent(list);
+    return true;
+}
+
+bool SubmissionReceiver::Store(const TMailUnitList& units, QString& error)
+{
+    // Called from inside the POP3 run too, where nothing may throw.
+    try {
+        SubmissionIntake intake(state_);
+        LineList lines = state_.SubmissionList;
+        const int added = intake.AppendNew(units, lines);
+        if (!SubmissionIntake::Write(state_, lines, error))
+            return false;
+        state_.SubmissionList = std::move(lines);
+        stored_ = added;
+        wrote_ = true;
+        return true;
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+        return false;
+    }
+}
+
+void SubmissionReceiver::DeleteAtAgent(const TMailUnitList& units) const
+{
+    if (units.empty())
+        return;
+    if (MailRouteForId(state_.IncomingRoute.Id) == MailRoute::MsOutlook) {
+        for (const auto& unit : units)
+            (void)DeleteOutlookMail(unit->MessageId, ports_.agents);
+        return;
+    }
+    QStringList ids;
+    for (const auto& unit : units)
+        ids.append(unit->MessageId);
+    (void)DeleteExpressMail(ids, ports_.agents);
+}
+
+void SubmissionReceiver::ShowFailure(const MailResult& result)
+{
+    QString text;
+    if (result.kind == MailErrorKind::Store) {
+        // Nothing was deleted at the server: the write that failed is what the user must fix.
+        text = result.text;
+    } else {
+        text = QString::fromLatin1(RejectedText);
+        const QString cause = FailureCause(result);
+        if (result.kind != MailErrorKind::Cancelled && !cause.isEmpty())
+            text += QStringLiteral("\n") + cause;
+    }
+    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+}
+
+void SubmissionReceiver::Finish()
+{
+    const QString text = stored_ == 0 ? QStringLiteral("No new submissions were found.")
+                                      : QStringLiteral("You have %1 new submissions.").arg(stored_);
+    (void)ports_.messages.GetAnswer(QStringLiteral("info"), QStringLiteral("OPERATION COMPLETED"), text);
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+}
+
+} // namespace velmora

@@ -1,0 +1,278 @@
+// "Receive submissions": the POP3 route against a real Dovecot (mixed MIME shapes and charsets,
+// delete only after the store, a store that fails keeps the mailbox, duplicates stored once), a
+// refused login, and the agent routes against the emulated mail agents.
+#include "OperatorFixture.h"
+
+#include "mailsupport/DovecotServer.h"
+#include "mailsupport/TestCertificates.h"
+
+namespace velmora::test {
+namespace {
+
+const QString Rejected = QString::fromLatin1(SubmissionReceiver::RejectedText);
+
+QByteArray Crlf(QByteArray text)
+{
+    text.replace("\r\n", "\n");
+    text.replace("\n", "\r\n");
+    return text;
+}
+
+QByteArray Message(const QByteArray& id, const QByteArray& headers, const QByteArray& body)
+{
+    return Crlf("From: Web form <forms@site.example>\nTo: owner@site.example\n"
+                "Date: Mon, 14 Dec 2026 09:30:00 +0000\nMessage-Id: "
+                + id + "\nSubject: Order\nMIME-Version: 1.0\n" + headers + "\n" + body);
+}
+
+// One seeded submission and what must be stored for it.
+struct Seed {
+    QByteArray raw;
+    QString email;
+    QString name;
+};
+
+QString SubmissionBody(const QString& email, const QString& name)
+{
+    QString body = QStringLiteral("Order form\n<!tbID>%1</!tbID>\n").arg(ProfileId);
+    if (!email.isNull())
+        body += QStringLiteral("<!email>%1</!email>\n").arg(email);
+    if (!name.isNull())
+        body += QStringLiteral("<!name>%1</!name>\n").arg(name);
+    return body + QStringLiteral("<!comment><b>x</b><script></!comment>\n");
+}
+
+// Five MIME shapes in turn: quoted-printable UTF-8, base64 UTF-8, Latin-1, multipart/alternative
+// with an HTML part, and plain ASCII without a name (the e-mail becomes the name); number 7 has
+// no e-mail either.
+Seed MakeSeed(int i)
+{
+    const QByteArray id = "<sub" + QByteArray::number(i) + "@site.example>";
+    const QString email = i == 7 ? QString() : QStringLiteral("visitor%1@example.org").arg(i);
+    switch (i % 5) {
+    case 0: {
+        const QString name = QStringLiteral("Jürgen Groß %1").arg(i);
+        const QByteArray qp = SubmissionBody(email, name).toUtf8().replace("\xc3\xbc", "=C3=BC").replace("\xc3\x9f", "=C3=9F");
+        return {Message(id, "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n", qp),
+                email, name};
+    }
+    case 1: {
+        const QString name = QStringLiteral("Zoë Ñandú %1").arg(i);
+        return {Message(id, "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n",
+                        SubmissionBody(email, name).toUtf8().toBase64() + "\n"),
+                email, name};
+    }
+    case 2: {
+        const QString name = QStringLiteral("François %1").arg(i);
+        return {Message(id, "Content-Type: text/plain; charset=ISO-8859-1\nContent-Transfer-Encoding: 8bit\n",
+                        SubmissionBody(email, name).toLatin1()),
+                email, name};
+    }
+    case 3: {
+        const QString name = QStringLiteral("Ann %1").arg(i);
+        const QByteArray body = "--B3\nContent-Type: text/plain; charset=utf-8\n\n" + SubmissionBody(email, name).toUtf8()
+            + "--B3\nContent-Type: text/html; charset=utf-8\n\n<p>" + ProfileId.toLatin1() + " html copy</p>\n--B3--\n";
+        return {Message(id, "Content-Type: multipart/alternative; boundary=\"B3\"\n", body), email, name};
+    }
+    default:
+        return {Message(id, "Content-Type: text/plain; charset=us-ascii\n", SubmissionBody(email, QString()).toLatin1()),
+                email, email};
+    }
+}
+
+class ReceiveFromDovecot : public OperatorFixture {
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = DovecotServer::unavailableReason(); !reason.isEmpty())
+            GTEST_SKIP() << qPrintable(reason);
+        ASSERT_TRUE(server.start()) << qPrintable(server.error());
+        WriteUsableProfile();
+        WriteProfileFile(StoreFileName::Pop3, {Pop3Line(QStringLiteral("pop1"), QStringLiteral("yes"),
+                                                        QStringLiteral("127.0.0.1"), server.plainPort())});
+        Pop3ReceiveOptions options;
+        options.extraCaCertificates = {TestCertificates::instance().certificate()};
+        receiver.SetPop3Options(options);
+    }
+    void SetDelOrder(const QString& value)
+    {
+        WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("DelOrder=") + value});
+    }
+    void SetPassword(const QString& password)
+    {
+        RPOP3Host row = DecodeRecord<RPOP3Host>(Pop3Line(QStringLiteral("pop1"), QStringLiteral("yes"),
+                                                         QStringLiteral("127.0.0.1"), server.plainPort()));
+        row.Login = DovecotServer::login();
+        row.Password = password;
+        WriteProfileFile(StoreFileName::Pop3, {EncodeRecord(row)});
+    }
+    // Seeds n submissions, one message of another form and a second message with the Message-Id
+    // of the first submission.
+    QList<Seed> SeedMailbox(int n)
+    {
+        QList<Seed> seeds;
+        for (int i = 0; i < n; ++i) {
+            seeds.append(MakeSeed(i));
+            EXPECT_TRUE(server.addMessage(seeds.last().raw));
+        }
+        EXPECT_TRUE(server.addMessage(Message("<other@site.example>", "Content-Type: text/plain\n",
+                                              "<!tbID>9999999zzz</!tbID><!email>x@y.org</!email>\n")));
+        EXPECT_TRUE(server.addMessage(Message("<sub0@site.example>", "Content-Type: text/plain\n",
+                                              SubmissionBody(QStringLiteral("copy@example.org"), QString()).toLatin1())));
+        return seeds;
+    }
+    void Receive()
+    {
+        messages.calls.clear();
+        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    }
+
+    DovecotServer server;
+};
+
+TEST_F(ReceiveFromDovecot, StoresFiftyMixedSubmissionsThenDeletesExactlyThoseWithRead)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    const QList<Seed> seeds = SeedMailbox(50);
+    OpenOperatorMode();
+    const int fillsBefore = list.fills;
+
+    Receive();
+
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 50 new submissions.")});
+    EXPECT_EQ(messages.calls.value(0).kind, QStringLiteral("info"));
+    const QList<RMailUnitIn> stored = StoredSubmissions();
+    ASSERT_EQ(stored.size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].Id, QStringLiteral("<sub%1@site.example>").arg(i));
+        EXPECT_EQ(stored[i].Email, seeds[i].email);
+        EXPECT_EQ(stored[i].Name, seeds[i].name);
+        EXPECT_EQ(stored[i].Replied, QStringLiteral("no"));
+        EXPECT_EQ(stored[i].Date, QDateTime(QDate(2026, 12, 14), QTime(9, 30), Qt::UTC).toLocalTime());
+        EXPECT_TRUE(stored[i].Body.contains(QStringLiteral("<!comment><b>x</b><script></!comment>")));
+        EXPECT_FALSE(stored[i].Body.contains(QStringLiteral("html copy")));
+    }
+    EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
+    EXPECT_GT(list.fills, fillsBefore);
+    EXPECT_EQ(list.rows.size(), 50);
+    EXPECT_EQ(Caption(QStringLiteral("actRecordsTotal")), QStringLiteral("Total forms : 50"));
+    // Left at the source: the other form's message and the second copy of a Message-Id.
+    const QList<QByteArray> left = server.storedMessages();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(left[0].contains("<other@site.example>"));
+    EXPECT_TRUE(left[1].contains("copy@example.org"));
+}
+
+TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchivedFormsStayOut)
+{
+    SetDelOrder(QStringLiteral("no"));
+    SetPassword(DovecotServer::password());
+    SeedMailbox(3);
+    OpenOperatorMode();
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 3 new submissions.")});
+    const LineList first = StoredLines(StoreFileName::SubmTemp);
+
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), first);
+
+    // An archived form does not come back either.
+    list.checked = {1};
+    messages.answers = {QStringLiteral("ok")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
+    ASSERT_EQ(op.SubmissionList.size(), 2);
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(op.SubmissionList.size(), 2);
+    EXPECT_EQ(server.storedMessages().size(), 5);
+}
+
+TEST_F(ReceiveFromDovecot, FailedStoreWithReadKeepsTheMailboxAndShowsTheError)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    SeedMailbox(4);
+    OpenOperatorMode();
+    // A folder where submtemp.vdb should be: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(op.SubmTempPath + QStringLiteral("/blocked")));
+    const int fillsBefore = list.fills;
+
+    Receive();
+
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].kind, QStringLiteral("mistake"));
+    EXPECT_TRUE(messages.calls[0].text.contains(QStringLiteral("could not be written"))) << messages.calls[0].text.toStdString();
+    EXPECT_TRUE(op.SubmissionList.isEmpty());
+    EXPECT_EQ(list.fills, fillsBefore);
+    EXPECT_EQ(server.storedMessages().size(), 6);
+}
+
+TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothing)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(QStringLiteral("wrong"));
+    SeedMailbox(2);
+    OpenOperatorMode();
+    const auto before = Snapshot();
+
+    Receive();
+
+    ASSERT_EQ(messages.calls.size(), 1);
+    const QStringList lines = messages.calls[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << messages.calls[0].text.toStdString();
+    EXPECT_EQ(lines[0], Rejected);
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("wrong")));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(server.storedMessages().size(), 4);
+}
+
+class ReceiveFromAgent : public OperatorFixture {
+protected:
+    void SetUp() override
+    {
+        agents.SetInstalled(MailAgent::MsOutlook, true);
+        agents.Outlook().applicationAvailable = true;
+        WriteUsableProfile();
+        WriteProfileFile(StoreFileName::Pop3, {Pop3Line(QStringLiteral("msoutlook"), QStringLiteral("yes"))});
+        WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("DelOrder=read")});
+        const QDateTime when(QDate(2026, 12, 1), QTime(8, 0));
+        agents.Outlook().AddInboxItem({QStringLiteral("E1"), QStringLiteral("Order"), when,
+                                       Submission(QStringLiteral("x"), QStringLiteral("a@x.org"), QStringLiteral("A")).Body});
+        agents.Outlook().AddInboxItem({QStringLiteral("E2"), QStringLiteral("Other"), when, QStringLiteral("no marker")});
+        agents.Outlook().AddInboxItem({QStringLiteral("E3"), QStringLiteral("Order"), when,
+                                       Submission(QStringLiteral("y"), QStringLiteral("b@x.org")).Body});
+        OpenOperatorMode();
+    }
+};
+
+TEST_F(ReceiveFromAgent, StoresUnderTheLoadingWindowThenDeletesTheStoredItems)
+{
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 2 new submissions.")});
+    EXPECT_EQ(loading.events, QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QList<RMailUnitIn> stored = StoredSubmissions();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].Id, QStringLiteral("E1"));
+    EXPECT_EQ(stored[0].Name, QStringLiteral("A"));
+    EXPECT_EQ(stored[1].Email, QStringLiteral("b@x.org"));
+    EXPECT_EQ(stored[1].Name, QStringLiteral("b@x.org"));
+    EXPECT_EQ(agents.Outlook().InboxEntryIds(), QStringList{QStringLiteral("E2")});
+}
+
+TEST_F(ReceiveFromAgent, UnavailableAgentShowsOnlyTheSentence)
+{
+    agents.Outlook().inboxAvailable = false;
+    const auto before = Snapshot();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    EXPECT_EQ(MessageTexts(), QStringList{Rejected});
+    EXPECT_EQ(loading.events, QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(agents.Outlook().InboxCount(), 3);
+}
+
+} // namespace
+} // namespace velmora::test
