@@ -1,0 +1,259 @@
+// Removing, archiving and correcting e-mails, in the list (check boxes) and in the form view
+// (current form): files written, index rules after a removal, replies that go with their forms.
+#include "OperatorFixture.h"
+
+#include "profiles/StoreWriteError.h"
+
+namespace velmora::test {
+namespace {
+
+const QString Yes = QStringLiteral("yes");
+const QString No = QStringLiteral("no");
+const QString Confirm = QStringLiteral("Be advised that both the submission form and its reply will be deleted. "
+                                       "Do you want to proceeed?");
+
+QStringList Ids(const QList<RMailUnitIn>& submissions)
+{
+    QStringList ids;
+    for (const auto& s : submissions)
+        ids.append(s.Id);
+    return ids;
+}
+
+QStringList ReplyIds(const QList<RMailUnitOut>& replies)
+{
+    QStringList ids;
+    for (const auto& r : replies)
+        ids.append(r.Id);
+    return ids;
+}
+
+// Four forms m1..m4; m2 has two replies (r1 before r3), m4 one (r2).
+class DisposalFixture : public OperatorFixture {
+protected:
+    void SetUp() override
+    {
+        WriteUsableProfile();
+        QList<RMailUnitIn> forms;
+        for (int i = 1; i <= 4; ++i)
+            forms.append(Submission(QStringLiteral("m%1").arg(i), QStringLiteral("v%1@x.org").arg(i), QStringLiteral("V%1").arg(i)));
+        WriteSubmissions(forms);
+        WriteProfileFile(StoreFileName::ReplTemp, {ReplyLine(QStringLiteral("r1"), QStringLiteral("m2"), QStringLiteral("v2@x.org")),
+                                                   ReplyLine(QStringLiteral("r2"), QStringLiteral("m4"), QStringLiteral("v4@x.org")),
+                                                   ReplyLine(QStringLiteral("r3"), QStringLiteral("m2"), QStringLiteral("v2@x.org"))});
+        OpenOperatorMode();
+    }
+    void ShowForm(int index)
+    {
+        Choose(index);
+        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmRev01")));
+        messages.calls.clear();
+    }
+};
+
+struct FormViewCase {
+    const char* name;
+    const char* command;
+    int forms;     // forms kept of the four (the first ones)
+    int removed;   // index removed in the form view
+    int nextIndex; // CurrentFormIndex afterwards
+    std::optional<QString> nextId; // form shown afterwards; none: back in the list
+};
+
+class FormViewDisposal : public DisposalFixture, public ::testing::WithParamInterface<FormViewCase> {};
+
+TEST_P(FormViewDisposal, MovesOnByTheIndexRules)
+{
+    const FormViewCase& c = GetParam();
+    op.SubmissionList = op.SubmissionList.mid(0, c.forms);
+    ShowForm(c.removed);
+    const QString removedId = DecodeRecord<RMailUnitIn>(op.SubmissionList[c.removed]).Id;
+
+    ASSERT_TRUE(commands.Run(QString::fromLatin1(c.command)));
+
+    EXPECT_EQ(MessageTexts(), QStringList{Confirm});
+    EXPECT_FALSE(Ids(StoredSubmissions()).contains(removedId));
+    EXPECT_EQ(StoredSubmissions().size(), c.forms - 1);
+    EXPECT_EQ(op.CurrentFormIndex, c.nextIndex);
+    if (c.nextId) {
+        EXPECT_EQ(view.page, 8);
+        EXPECT_EQ(op.CurrentSubmission.Id, *c.nextId);
+        EXPECT_EQ(view.title, QStringLiteral("CURRENT FORM : #%1").arg(c.nextIndex + 1));
+    } else {
+        EXPECT_EQ(view.page, 7);
+        EXPECT_EQ(state.CurrentMode, QStringLiteral("subm-list"));
+        EXPECT_TRUE(list.rows.isEmpty());
+    }
+    const bool archived = QString::fromLatin1(c.command) == QLatin1String("actSubmList06");
+    EXPECT_EQ(StoredDatabase().size(), archived ? 1 : 0);
+    if (archived)
+        EXPECT_EQ(StoredDatabase().value(0).Id, removedId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IndexRules, FormViewDisposal,
+    ::testing::Values(FormViewCase{"RemoveOnlyForm", "actSubmList05", 1, 0, -1, std::nullopt},
+                      FormViewCase{"ArchiveOnlyForm", "actSubmList06", 1, 0, -1, std::nullopt},
+                      FormViewCase{"RemoveLastShowsFirst", "actSubmList05", 3, 2, 0, QStringLiteral("m1")},
+                      FormViewCase{"ArchiveLastShowsFirst", "actSubmList06", 3, 2, 0, QStringLiteral("m1")},
+                      FormViewCase{"RemoveMiddleShowsFollower", "actSubmList05", 4, 1, 1, QStringLiteral("m3")},
+                      FormViewCase{"ArchiveMiddleShowsFollower", "actSubmList06", 4, 1, 1, QStringLiteral("m3")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisposalFixture, RemovingCheckedFormsKeepsTheOthersInOrderAndTakesOnlyTheLaterReply)
+{
+    Choose(3);
+    list.checked = {1, 2};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
+
+    EXPECT_EQ(MessageTexts(), QStringList{Confirm});
+    EXPECT_EQ(Ids(StoredSubmissions()), QStringList({QStringLiteral("m1"), QStringLiteral("m4")}));
+    EXPECT_EQ(ReplyIds(StoredReplies()), QStringList({QStringLiteral("r1"), QStringLiteral("r2")}));
+    EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
+    EXPECT_EQ(list.rows.size(), 2);
+    // The index is not moved; pointing past the list, it leaves no form current.
+    EXPECT_EQ(op.CurrentFormIndex, -1);
+    EXPECT_EQ(list.selected, -1);
+    EXPECT_EQ(Caption(QStringLiteral("actRepliesCurrent")), QStringLiteral("Total replies : 2"));
+    EXPECT_TRUE(StoredDatabase().isEmpty());
+}
+
+TEST_F(DisposalFixture, ArchivingTwoCheckedFormsAppendsTheirRecordsInListOrder)
+{
+    RDatabaseUnit earlier{QStringLiteral("old"), QString(), QStringLiteral("o@x.org"), QStringLiteral("O"),
+                          QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5))};
+    WriteProfileFile(StoreFileName::DbMain, {EncodeRecord(earlier)});
+    list.checked = {3, 0};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
+
+    const QList<RDatabaseUnit> records = StoredDatabase();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0], earlier);
+    const RMailUnitIn first = Submission(QStringLiteral("m1"), QStringLiteral("v1@x.org"), QStringLiteral("V1"));
+    EXPECT_EQ(records[1], (RDatabaseUnit{QStringLiteral("m1"), QString(), first.Email, first.Name, first.Date}));
+    EXPECT_EQ(records[2].Id, QStringLiteral("m4"));
+    EXPECT_EQ(records[2].Email, QStringLiteral("v4@x.org"));
+    EXPECT_EQ(Ids(StoredSubmissions()), QStringList({QStringLiteral("m2"), QStringLiteral("m3")}));
+    EXPECT_EQ(ReplyIds(StoredReplies()), QStringList({QStringLiteral("r1"), QStringLiteral("r3")}));
+    EXPECT_TRUE(op.DatabaseList.isEmpty());
+}
+
+TEST_F(DisposalFixture, RefusalsAndCancelChangeNothing)
+{
+    const auto before = Snapshot();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
+    list.checked = {0};
+    messages.answers = {QStringLiteral("cancel"), QStringLiteral("cancel")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
+    EXPECT_EQ(MessageTexts(),
+              QStringList({QStringLiteral("You have not selected any submission forms to be removed from the list."),
+                           QStringLiteral("You have not selected any submission forms to be deleted."), Confirm, Confirm}));
+    EXPECT_EQ(op.SubmissionList.size(), 4);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(DisposalFixture, ArchiveThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    ASSERT_TRUE(QDir().mkpath(op.DbMainPath + QStringLiteral("/blocked")));
+    list.checked = {0, 1};
+    const auto before = Snapshot();
+    EXPECT_THROW(commands.Run(QStringLiteral("actSubmList06")), StoreWriteError);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(op.SubmissionList.size(), 4);
+    EXPECT_EQ(op.ReplyList.size(), 3);
+    EXPECT_TRUE(op.DatabaseList.isEmpty());
+}
+
+struct CorrectionCase {
+    const char* name;
+    QString body;              // of form m2 (old address v2@x.org)
+    std::optional<QString> typed;
+    QString email;             // stored Email afterwards
+    QString storedBody;        // stored Body afterwards
+    QString replyEmail;        // RecipientEmail of both replies afterwards
+    QStringList messages;
+};
+
+const QString OldBody = QStringLiteral("<!email>v2@x.org</!email><!note>write to v2@x.org</!note><!name>v2@x.org</!name>");
+
+class EmailCorrectionTest : public DisposalFixture, public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(EmailCorrectionTest, CorrectsEmailBodySectionAndReplies)
+{
+    const CorrectionCase& c = GetParam();
+    RMailUnitIn m2 = DecodeRecord<RMailUnitIn>(op.SubmissionList[1]);
+    m2.Body = c.body;
+    m2.Name = QStringLiteral("v2@x.org");
+    op.SubmissionList[1] = EncodeRecord(m2);
+    ShowForm(1);
+    emailDialog.answers = {c.typed};
+
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_Form")));
+
+    EXPECT_EQ(emailDialog.shown, QStringList{QStringLiteral("v2@x.org")});
+    EXPECT_EQ(MessageTexts(), c.messages);
+    const RMailUnitIn after = DecodeRecord<RMailUnitIn>(op.SubmissionList[1]);
+    EXPECT_EQ(after.Email, c.email);
+    EXPECT_EQ(after.Body, c.storedBody);
+    EXPECT_EQ(after.Name, QStringLiteral("v2@x.org")); // the name is never touched
+    for (const RMailUnitOut& reply : DecodeRecords<RMailUnitOut>(op.ReplyList)) {
+        if (reply.SubmissionId == QLatin1String("m2"))
+            EXPECT_EQ(reply.RecipientEmail, c.replyEmail);
+        else
+            EXPECT_EQ(reply.RecipientEmail, QStringLiteral("v4@x.org"));
+    }
+    EXPECT_EQ(form.email, c.email);
+    if (c.email != QLatin1String("v2@x.org")) {
+        EXPECT_EQ(StoredSubmissions().value(1).Email, c.email);
+        EXPECT_EQ(op.ReplyList, StoredLines(StoreFileName::ReplTemp));
+        EXPECT_EQ(view.page, 8); // shown again
+    }
+}
+
+const QString NewBody = QStringLiteral("<!email>new@example.org</!email><!note>write to v2@x.org</!note><!name>v2@x.org</!name>");
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, EmailCorrectionTest,
+    ::testing::Values(
+        CorrectionCase{"CapitalsAndBlanksStoredLowerCase", OldBody, QStringLiteral("  New@Example.ORG "),
+                       QStringLiteral("new@example.org"), NewBody, QStringLiteral("new@example.org"), {}},
+        CorrectionCase{"OtherCaseOnlyChangesNothing", OldBody, QStringLiteral("V2@X.ORG"), QStringLiteral("v2@x.org"),
+                       OldBody, QStringLiteral("v2@x.org"), {}},
+        CorrectionCase{"LongerAddressHoldingTheOldOneReplacedOnce", OldBody, QStringLiteral("my.v2@x.org"),
+                       QStringLiteral("my.v2@x.org"),
+                       QStringLiteral("<!email>my.v2@x.org</!email><!note>write to v2@x.org</!note><!name>v2@x.org</!name>"),
+                       QStringLiteral("my.v2@x.org"), {}},
+        CorrectionCase{"BodyWithoutEmailSectionKeepsItsText", QStringLiteral("no sections, v2@x.org"),
+                       QStringLiteral("w@x.org"), QStringLiteral("w@x.org"), QStringLiteral("no sections, v2@x.org"),
+                       QStringLiteral("w@x.org"), {}},
+        CorrectionCase{"InvalidAddressRefused", OldBody, QStringLiteral("w@x.org\nBcc: a@b.c"), QStringLiteral("v2@x.org"),
+                       OldBody, QStringLiteral("v2@x.org"),
+                       {QStringLiteral("\"w@x.org\nbcc: a@b.c\" is not a valid e-mail address. Nothing was changed.")}},
+        CorrectionCase{"Cancelled", OldBody, std::nullopt, QStringLiteral("v2@x.org"), OldBody, QStringLiteral("v2@x.org"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisposalFixture, CorrectionFromTheListRefusesWithoutAFormAndRebuildsAfterwards)
+{
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
+    EXPECT_EQ(MessageTexts(),
+              QStringList{QStringLiteral("You have not chosen a submission form for which you want to update the e-mail.")});
+    EXPECT_TRUE(emailDialog.shown.isEmpty());
+
+    messages.calls.clear();
+    Choose(3);
+    emailDialog.answers = {QStringLiteral("Fixed@X.org")};
+    const int fills = list.fills;
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
+    EXPECT_TRUE(messages.calls.isEmpty());
+    EXPECT_GT(list.fills, fills);
+    EXPECT_EQ(list.rows[3].email, QStringLiteral("fixed@x.org"));
+    EXPECT_EQ(list.email, QStringLiteral("fixed@x.org"));
+    EXPECT_EQ(list.selected, 3);
+    EXPECT_EQ(StoredReplies().value(1).RecipientEmail, QStringLiteral("fixed@x.org"));
+    EXPECT_EQ(view.page, 7);
+}
+
+} // namespace
+} // namespace velmora::test
