@@ -38,12 +38,12 @@ TProfileGeneralPage::TProfileGeneralPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("panProGeneral"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(3);
     BuildProfileArea(layout);
-    layout->addSpacing(10);
+    layout->addSpacing(6);
     BuildDeletionArea(layout);
-    layout->addSpacing(10);
+    layout->addSpacing(6);
     BuildKeepArea(layout);
     layout->addStretch(1);
 }
@@ -58,8 +58,8 @@ void TProfileGeneralPage::BuildProfileArea(QVBoxLayout* layout)
     comments_->setObjectName(QStringLiteral("txtProGeneral_Comments"));
     comments_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     comments_->setTabChangesFocus(true);
-    comments_->setMinimumHeight(70);
-    comments_->setMaximumHeight(110);
+    comments_->setMinimumHeight(48);
+    comments_->setMaximumHeight(72);
     AddCaption(layout, QStringLiteral("Comments for this profile :"), comments_);
     layout->addWidget(comments_);
     primary_ = new QCheckBox(QStringLiteral("set this profile as primary"));
@@ -100,7 +100,7 @@ void TProfileGeneralPage::BuildKeepArea(QVBoxLayout* layout)
 {
     keepForms_ = AddKeepQuestion(layout, QStringLiteral("Do you want to store all incoming forms for future use?"),
                                  QStringLiteral("cbProGeneral_KeepForms"));
-    layout->addSpacing(4);
+    layout->addSpacing(2);
     keepReplies_ = AddKeepQuestion(layout, QStringLiteral("Do you want to store all your replies for future use?"),
                                    QStringLiteral("cbProGeneral_KeepReplies"));
 }

@@ -14,6 +14,7 @@
 #include "shell/TextUtils.h"
 #include "shell/WindowSizeRules.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
@@ -184,7 +185,11 @@ void ShellController::ShowUserManual()
 {
     const QString path = JoinPath(ProgramFolder(), StoreFileName::UserManual);
     if (QFileInfo(path).isFile()) {
-        ports_.desktop.OpenDocument(path);
+        ports_.desktop.OpenDocument(path, [this, path] {
+            ReportNotOpened(QStringLiteral("The user manual (%1) could not be opened: no web browser or other program "
+                                           "that shows it was found on this computer.")
+                                .arg(QDir::toNativeSeparators(path)));
+        });
         return;
     }
     (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
@@ -203,7 +208,16 @@ void ShellController::OpenWebSite()
     const QUrl stored(state_.AppSettings.GetValue(QString::fromLatin1(WebSiteKey)).trimmed(), QUrl::StrictMode);
     const bool usable = stored.isValid() && !stored.host().isEmpty()
         && (stored.scheme() == QLatin1String("https") || stored.scheme() == QLatin1String("http"));
-    ports_.desktop.OpenWebAddress(usable ? stored : QUrl(QString::fromLatin1(DefaultWebSite)));
+    const QUrl address = usable ? stored : QUrl(QString::fromLatin1(DefaultWebSite));
+    ports_.desktop.OpenWebAddress(address, [this, address] {
+        ReportNotOpened(QStringLiteral("The web page %1 could not be opened: no web browser was found on this computer.")
+                            .arg(address.toString()));
+    });
+}
+
+void ShellController::ReportNotOpened(const QString& text)
+{
+    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
 }
 
 void ShellController::ExitProgram()

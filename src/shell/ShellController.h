@@ -61,7 +61,8 @@ public:
     // View menu.
     void ShowMenuPanel(bool shown);
     void ApplyViewSize(const ViewSizeItem& item);
-    // Help menu and help links.
+    // Help menu and help links. When the desktop finds no program to open the manual or the web
+    // page, a message says what could not be opened.
     void ShowUserManual();
     void OpenHelpTopic(const QString& topic);
     void OpenWebSite();
@@ -79,6 +80,7 @@ private:
     void Bind(const QString& name, void (ShellController::*method)());
     void Apply(const ModeSpec& spec, const QString& title);
     void SetMainLinksForManager(bool managing);
+    void ReportNotOpened(const QString& text);
 
     ShellState& state_;
     CommandRegistry& commands_;

@@ -12,15 +12,18 @@
 #include "shell/WidgetMessageBox.h"
 #include "shell/WindowSizeRules.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -33,6 +36,7 @@ namespace velmora {
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent), pictures_(ShellPictureList::Build())
 {
+    UseProgramFont();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VELMORA"));
     setMinimumSize(WindowSizeRules::MinimumWidth, WindowSizeRules::MinimumHeight);
@@ -51,6 +55,17 @@ TfrmMain::TfrmMain(QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::UseProgramFont()
+{
+    // Every window of the program writes at 8 points, the size its pages are laid out for: each
+    // page fits the smallest window (600 x 465) without a scroll bar.
+    QFont font = QApplication::font();
+    if (font.pointSize() != ProgramFontPoints) {
+        font.setPointSize(ProgramFontPoints);
+        QApplication::setFont(font);
+    }
+}
 
 MessageBoxPort& TfrmMain::Messages()
 {
@@ -264,14 +279,41 @@ void TfrmMain::CloseWindow()
     close();
 }
 
-void TfrmMain::OpenDocument(const QString& path)
+void TfrmMain::OpenDocument(const QString& path, const std::function<void()>& failed)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    OpenWithDesktop(QUrl::fromLocalFile(path), failed);
 }
 
-void TfrmMain::OpenWebAddress(const QUrl& url)
+void TfrmMain::OpenWebAddress(const QUrl& url, const std::function<void()>& failed)
 {
-    QDesktopServices::openUrl(url);
+    OpenWithDesktop(url, failed);
+}
+
+void TfrmMain::OpenWithDesktop(const QUrl& url, const std::function<void()>& failed)
+{
+    // xdg-open tells by its exit code whether it found a program; Qt's own opener starts it
+    // detached and never learns. Without xdg-open, Qt's opener (a desktop portal) is asked.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(url))
+            failed();
+        return;
+    }
+    auto* process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(process, &QProcess::finished, this, [process, failed](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            failed();
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, failed](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            process->deleteLater();
+            failed();
+        }
+    });
+    // One argument, no shell: an absolute path or an http(s) address.
+    process->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -40,6 +40,8 @@ class TfrmMain : public QMainWindow, public ShellView, public DesktopPort {
 public:
     static constexpr int PageCount = 10;
     static constexpr int SidePanelWidth = 200;
+    // The point size of the program's text.
+    static constexpr int ProgramFontPoints = 8;
 
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
@@ -84,8 +86,8 @@ public:
     void CloseWindow() override;
 
     // DesktopPort
-    void OpenDocument(const QString& path) override;
-    void OpenWebAddress(const QUrl& url) override;
+    void OpenDocument(const QString& path, const std::function<void()>& failed) override;
+    void OpenWebAddress(const QUrl& url, const std::function<void()>& failed) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,10 +95,12 @@ protected:
 
 private:
     // TfrmMain.cpp: the frame of the window.
+    static void UseProgramFont();
     void BuildFrame();
     QWidget* BuildTitleBar();
     QWidget* BuildControlBar();
     void ShowError(const QString& text);
+    void OpenWithDesktop(const QUrl& url, const std::function<void()>& failed);
     void ApplyOuterGeometry(const QRect& rect);
     [[nodiscard]] bool FrameKnown() const;
     // The minimum size is an outer size: once the window manager's frame is known, the inside

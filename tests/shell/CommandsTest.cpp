@@ -177,6 +177,27 @@ TEST_F(CommandsTest, PresentUserManualIsOpened)
     EXPECT_TRUE(messages.calls.isEmpty());
 }
 
+// Without a program that opens them, the manual and the web page are not dropped in silence.
+TEST_F(CommandsTest, WhatTheDesktopCannotOpenIsReported)
+{
+    const QString path = JoinPath(ProgramFolder(), "usermanual.htm");
+    ASSERT_TRUE(WriteWholeFile(path, "<html><body>Manual</body></html>"));
+    desktop.opens = false;
+    shell.ShowUserManual();
+    shell.OpenWebSite();
+    ASSERT_EQ(messages.calls.size(), 2);
+    for (const auto& call : messages.calls) {
+        EXPECT_EQ(call.kind, "mistake");
+        EXPECT_EQ(call.caption, "OPERATION RESTRICTED");
+    }
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("The user manual (%1) could not be opened: no web browser or other "
+                                                     "program that shows it was found on this computer.")
+                                          .arg(path));
+    EXPECT_EQ(messages.calls[1].text, QStringLiteral("The web page %1 could not be opened: no web browser was found on "
+                                                     "this computer.")
+                                          .arg(QString::fromLatin1(ShellController::DefaultWebSite)));
+}
+
 struct WebSiteCase {
     const char* label;
     const char* stored; // nullptr: no line

@@ -6,9 +6,13 @@
 #include "shell/ShellController.h"
 #include "shell/TLinkPanelManager.h"
 #include "shell/TfrmMain.h"
+#include "shell/TextUtils.h"
 #include "shell/TfrmMsgBox.h"
+#include "shell/WindowSizeRules.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -368,6 +372,103 @@ TEST_F(MainWindowTest, CommandOfALaterPartAnswersThroughTheMessageBox)
     AnswerNextBox("btControl_OK");
     window->FindCommandAction(QStringLiteral("actMainWork04"))->trigger();
     EXPECT_EQ(seenTexts, QStringList{"This command is not available yet."});
+}
+
+// The desktop's opener (xdg-open) found no program: the user hears what could not be opened.
+struct OpenerCase {
+    const char* label;
+    int exitCode; // of the stand-in opener
+    bool reported;
+};
+
+class DesktopOpenerTest : public MainWindowTest, public ::testing::WithParamInterface<OpenerCase> {};
+
+TEST_P(DesktopOpenerTest, UserManualThatNoProgramOpensIsReported)
+{
+    QTemporaryDir bin;
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    ASSERT_TRUE(WriteWholeFile(opener, QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                                           .arg(bin.filePath(QStringLiteral("opened")))
+                                           .arg(GetParam().exitCode)));
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    const QString manual = JoinPath(ProgramFolder(), QStringLiteral("usermanual.htm"));
+    ASSERT_TRUE(WriteWholeFile(manual, QStringLiteral("<html></html>")));
+    window->show();
+    AnswerNextBox("btControl_OK");
+    QAction* item = nullptr;
+    for (QAction* candidate : Menu("menuHelp")->actions())
+        item = candidate->text() == "User manual" ? candidate : item;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("opened"))));
+    if (GetParam().reported) {
+        QTRY_COMPARE(seenTexts.size(), 1);
+        EXPECT_TRUE(seenTexts[0].startsWith(QStringLiteral("The user manual (%1) could not be opened").arg(manual)));
+    } else {
+        QTest::qWait(200);
+        EXPECT_TRUE(seenTexts.isEmpty());
+    }
+    EXPECT_EQ(ReadWholeFile(bin.filePath(QStringLiteral("opened"))).trimmed(), manual);
+    qputenv("PATH", path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, DesktopOpenerTest,
+                         ::testing::Values(OpenerCase{"found_none", 3, true}, OpenerCase{"opened", 0, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Where a window was each time it was shown.
+struct ShowRecorder : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            positions.append(static_cast<QWidget*>(watched)->pos());
+        return false;
+    }
+    QList<QPoint> positions;
+};
+
+// A message at start-up (here: operator mode, not installed, answers that it is not available)
+// is placed against the main window where it stands, and the window never showed at (0, 0).
+TEST_F(MainWindowTest, StartUpPlacesTheWindowBeforeShowingItAndTheMessageAgainstIt)
+{
+    RProfileUnit unit;
+    unit.Id = QStringLiteral("p1");
+    unit.Name = QStringLiteral("Order form");
+    ASSERT_TRUE(SaveProfileList({EncodeRecord(unit)}));
+    SettingsList settings;
+    settings.SetValue(QStringLiteral("ProDefault"), QStringLiteral("p1"));
+    ASSERT_TRUE(SaveAppSettings(settings));
+
+    ShowRecorder shown;
+    window->installEventFilter(&shown);
+    auto* box = window->findChild<TfrmMsgBox*>();
+    QPoint boxAt(-1, -1), windowAt(-1, -1);
+    bool windowVisible = false;
+    QObject::connect(box, &TfrmMsgBox::Opened, box, [&] {
+        boxAt = box->pos();
+        windowAt = window->pos();
+        windowVisible = window->isVisible();
+        QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
+    });
+    window->StartSession();
+    const QSize screen = window->screen()->geometry().size();
+    const QPoint centred((screen.width() - 600) / 2, (screen.height() - 465) / 2);
+    EXPECT_EQ(shown.positions, QList<QPoint>{centred}) << "shown once, in its place";
+    EXPECT_TRUE(windowVisible);
+    EXPECT_EQ(windowAt, centred);
+    EXPECT_EQ(boxAt, centred + QPoint(2, 30));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(600, 465));
+}
+
+TEST_F(MainWindowTest, ModeTitleIsReadAsItsText)
+{
+    window->show();
+    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(window->findChild<QLabel*>(QStringLiteral("lblMode")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(QAccessible::Name), "PROFILE LISTING");
 }
 
 } // namespace

@@ -60,10 +60,21 @@ public:
 
 class RecordingDesktop : public DesktopPort {
 public:
-    void OpenDocument(const QString& path) override { documents.append(path); }
-    void OpenWebAddress(const QUrl& url) override { addresses.append(url); }
+    void OpenDocument(const QString& path, const std::function<void()>& failed) override
+    {
+        documents.append(path);
+        if (!opens)
+            failed();
+    }
+    void OpenWebAddress(const QUrl& url, const std::function<void()>& failed) override
+    {
+        addresses.append(url);
+        if (!opens)
+            failed();
+    }
     QStringList documents;
     QList<QUrl> addresses;
+    bool opens = true; // false: no program on this desktop opens anything
 };
 
 class RecordingHelp : public HelpViewerPort {
