@@ -9,6 +9,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmSplash.h"
 #include "submissions/operator/views/OperatorModePages.h"
+#include "submissions/replies/views/ReplyPages.h"
 #include "webform/WebFormCreation.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     const auto webFormPage = velmora::InstallWebFormPage(window, session);
     const auto databasePages = velmora::InstallDatabasePages(window, mailAgents);
     const auto operatorMode = velmora::InstallOperatorMode(window, mailAgents);
+    const auto replyPages = velmora::InstallReplyPages(window, session, *operatorMode, mailAgents);
     // The splash stays in view for its time while the event loop keeps running; then the main
     // window is sized, placed and shown, and the session starts.
     QTimer::singleShot(velmora::TfrmSplash::ShowMilliseconds, &window, [&window, splash] {

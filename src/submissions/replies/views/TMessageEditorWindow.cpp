@@ -1,0 +1,213 @@
+#include "submissions/replies/views/TMessageEditorWindow.h"
+
+#include "shell/ProgramPictures.h"
+#include "shell/ShellPicture.h"
+#include "shell/TformHintArea.h"
+#include "submissions/replies/MessageEditorModel.h"
+#include "submissions/replies/views/THtmlPageView.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TMessageEditorWindow::TMessageEditorWindow(QWidget* mainWindow, TformHintArea& hintArea, MessageEditorModel& model,
+                                           const QString& objectName, const QString& caption)
+    : QDialog(mainWindow, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                              | Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow), hintArea_(hintArea), model_(model)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setModal(true);
+    setMinimumSize(600, 450);
+    BuildBody();
+    connect(&model_, &MessageEditorModel::textReplaced, this, &TMessageEditorWindow::ShowModelText);
+    connect(&model_, &MessageEditorModel::stateChanged, this, &TMessageEditorWindow::ShowModelState);
+    connect(&model_, &MessageEditorModel::textFocusWanted, this, [this] { text_->setFocus(Qt::OtherFocusReason); });
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showingModel_)
+            model_.SetTextFromView(text_->toPlainText());
+    });
+}
+
+void TMessageEditorWindow::BuildBody()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("panTools"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(toolBar_);
+    pages_ = new QStackedWidget(this);
+    text_ = new QPlainTextEdit(pages_);
+    text_->setObjectName(QStringLiteral("txtMailerMsg_Msgs"));
+    text_->setAccessibleName(QStringLiteral("Message text"));
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->viewport()->installEventFilter(this);
+    html_ = new THtmlPageView(pages_);
+    pages_->addWidget(text_);
+    pages_->addWidget(html_);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(BuildBottomBar());
+    result_ = new QLabel(QStringLiteral("cancel"), this);
+    result_->setObjectName(QStringLiteral("lblResult"));
+    result_->hide();
+}
+
+QWidget* TMessageEditorWindow::BuildBottomBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 0);
+    attachment_ = new QLabel(bar);
+    attachment_->setObjectName(QStringLiteral("imgAttachment"));
+    attachment_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(20, 20));
+    attachment_->setAccessibleName(QStringLiteral("Attachment"));
+    attachment_->hide();
+    row->addWidget(attachment_);
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancel->setObjectName(QStringLiteral("btControl_Cancel"));
+    ok_ = new QPushButton(QStringLiteral("OK"), bar);
+    ok_->setObjectName(QStringLiteral("btControl_OK"));
+    ok_->installEventFilter(this);
+    row->addWidget(cancel);
+    row->addWidget(ok_);
+    connect(cancel, &QPushButton::clicked, this, &TMessageEditorWindow::reject);
+    connect(ok_, &QPushButton::clicked, this, &TMessageEditorWindow::Confirm);
+    return bar;
+}
+
+QMenu* TMessageEditorWindow::MenuNamed(const QString& title)
+{
+    for (QAction* action : menuBar_->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return menuBar_->addMenu(title);
+}
+
+void TMessageEditorWindow::SetCommands(const QList<EditorCommand>& commands)
+{
+    bool controlDone = false;
+    for (const EditorCommand& c : commands) {
+        QMenu* menu = MenuNamed(c.menu);
+        if (c.separatorBefore)
+            menu->addSeparator();
+        QAction* action = menu->addAction(c.caption, this, c.run);
+        action->setToolTip(c.hint.isEmpty() ? c.caption : c.hint);
+        if (!c.hint.isEmpty())
+            toolBar_->addAction(action);
+        groupActions_.append({c.group, action});
+        if (c.group != EditorCommandGroup::Control && !groupMenus_.contains({c.group, menu}))
+            groupMenus_.append({c.group, menu});
+        if (c.group == EditorCommandGroup::Control && !controlDone) {
+            controlDone = true;
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Complete"), this, &TMessageEditorWindow::Confirm);
+            menu->addAction(QStringLiteral("Cancel"), this, &TMessageEditorWindow::reject);
+        }
+    }
+}
+
+void TMessageEditorWindow::ShowModelText()
+{
+    showingModel_ = true;
+    text_->setPlainText(model_.Text());
+    showingModel_ = false;
+}
+
+void TMessageEditorWindow::ShowModelState()
+{
+    const bool htmlPage = model_.CurrentPage() == MessageEditorModel::Page::Html;
+    pages_->setCurrentIndex(htmlPage ? 1 : 0);
+    if (htmlPage && shownPage_ != model_.Message().HtmlPage) {
+        shownPage_ = model_.Message().HtmlPage;
+        html_->ShowFile(shownPage_);
+    }
+    for (const auto& [group, action] : groupActions_) {
+        if (group == EditorCommandGroup::Tags)
+            action->setVisible(model_.TagCommandsVisible());
+        else if (group == EditorCommandGroup::Attachment)
+            action->setVisible(model_.AttachmentCommandsVisible());
+    }
+    for (const auto& [group, menu] : groupMenus_) {
+        if (group == EditorCommandGroup::Tags)
+            menu->menuAction()->setVisible(model_.TagCommandsVisible());
+        else if (group == EditorCommandGroup::Attachment)
+            menu->menuAction()->setVisible(model_.AttachmentCommandsVisible());
+    }
+    const QString& path = model_.Message().Attachment;
+    attachment_->setVisible(!path.isEmpty());
+    attachment_->setToolTip(path);
+    attachment_->setAccessibleDescription(path);
+    text_->setReadOnly(model_.TextReadOnly());
+}
+
+bool TMessageEditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == text_->viewport() && event->type() == QEvent::MouseButtonRelease)
+        model_.OnTextClicked(text_->textCursor().position());
+    if (watched == ok_ && summary_) {
+        if (event->type() == QEvent::Enter) {
+            hintArea_.SetHintText(summary_().toHtmlEscaped().replace(QLatin1String("\r\n"), QLatin1String("<br>")));
+            hintArea_.adjustSize();
+            hintArea_.move(mapToGlobal(QPoint(0, 0)));
+            hintArea_.ShowHint();
+        } else if (event->type() == QEvent::Leave) {
+            hintArea_.CloseHint();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TMessageEditorWindow::RunEditor()
+{
+    if (mainWindow_)
+        setGeometry(mainWindow_->geometry());
+    result_->setText(QStringLiteral("cancel"));
+    shownPage_.clear();
+    ShowModelText();
+    ShowModelState();
+    if (model_.CurrentPage() == MessageEditorModel::Page::Text)
+        text_->setFocus(Qt::OtherFocusReason);
+    exec();
+    hintArea_.CloseHint();
+    return Result() == QLatin1String("ok");
+}
+
+QString TMessageEditorWindow::Result() const
+{
+    return result_->text();
+}
+
+void TMessageEditorWindow::Confirm()
+{
+    if (okCheck_ && !okCheck_())
+        return;
+    Finish(QStringLiteral("ok"));
+}
+
+void TMessageEditorWindow::reject()
+{
+    Finish(QStringLiteral("cancel"));
+}
+
+void TMessageEditorWindow::Finish(const QString& result)
+{
+    result_->setText(result);
+    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+}
+
+} // namespace velmora

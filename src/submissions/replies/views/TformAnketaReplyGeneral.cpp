@@ -1,0 +1,93 @@
+#include "submissions/replies/views/TformAnketaReplyGeneral.h"
+
+#include "shell/DialogFrame.h"
+#include "shell/MessageBoxPort.h"
+#include "submissions/replies/ReplyTexts.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QLineEdit* AddField(QDialog& dialog, QFormLayout& form, const QString& label, const QString& name)
+{
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(name);
+    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
+    edit->setMinimumWidth(280);
+    auto* caption = new QLabel(label, &dialog);
+    caption->setBuddy(edit);
+    form.addRow(caption, edit);
+    return edit;
+}
+
+} // namespace
+
+TformAnketaReplyGeneral::TformAnketaReplyGeneral(QWidget* owner, MessageBoxPort& messages)
+    : QDialog(owner, Qt::Tool), messages_(messages)
+{
+    setObjectName(QStringLiteral("TformAnketaReplyGeneral"));
+    setWindowTitle(QStringLiteral("GENERAL SETTINGS FOR REPLY"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    auto* form = new QFormLayout;
+    form->setContentsMargins(12, 8, 12, 4);
+    email_ = AddField(*this, *form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    name_ = AddField(*this, *form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ = AddField(*this, *form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    layout->addLayout(form);
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
+    connect(bar.ok, &QPushButton::clicked, this, &TformAnketaReplyGeneral::Confirm);
+    layout->addWidget(bar.bar);
+    result_ = new QLabel(QStringLiteral("cancel"), this);
+    result_->setObjectName(QStringLiteral("lblResult"));
+    result_->hide();
+}
+
+std::optional<ReplyGeneralValues> TformAnketaReplyGeneral::RunReplyGeneral(const ReplyGeneralValues& values)
+{
+    email_->setText(values.senderEmail);
+    name_->setText(values.senderName);
+    subject_->setText(values.subject);
+    result_->setText(QStringLiteral("cancel"));
+    email_->setFocus(Qt::OtherFocusReason);
+    exec();
+    if (Result() != QLatin1String("ok"))
+        return std::nullopt;
+    return ReplyGeneralValues{email_->text(), name_->text(), subject_->text()};
+}
+
+QString TformAnketaReplyGeneral::Result() const
+{
+    return result_->text();
+}
+
+void TformAnketaReplyGeneral::Confirm()
+{
+    const QString refusal = ReplyGeneralRefusal({email_->text(), name_->text(), subject_->text()});
+    if (!refusal.isEmpty()) {
+        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, refusal);
+        return;
+    }
+    Finish(QStringLiteral("ok"));
+}
+
+void TformAnketaReplyGeneral::reject()
+{
+    Finish(QStringLiteral("cancel"));
+}
+
+void TformAnketaReplyGeneral::Finish(const QString& result)
+{
+    result_->setText(result);
+    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+}
+
+} // namespace velmora

@@ -1,0 +1,135 @@
+#include "submissions/replies/views/TformAnketaReplyTemplates.h"
+
+#include "shell/DialogFrame.h"
+#include "shell/ListRows.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/ProgramPictures.h"
+#include "shell/ShellPicture.h"
+#include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/TemplateSelectionModel.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TformAnketaReplyTemplates::TformAnketaReplyTemplates(QWidget* owner, MessageBoxPort& messages)
+    : QDialog(owner, Qt::Tool), messages_(messages)
+{
+    setObjectName(QStringLiteral("TformAnketaReplyTemplates"));
+    setWindowTitle(QStringLiteral("TEMPLATE SELECTION"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 4);
+    auto* form = new QFormLayout;
+    email_ = AddField(*form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    name_ = AddField(*form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ = AddField(*form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    body->addLayout(form);
+    auto* caption = new QLabel(QStringLiteral("List of available templates :"), this);
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("lvReplyTemplate_List"));
+    list_->setAccessibleName(QStringLiteral("List of available templates"));
+    list_->setRootIsDecorated(false);
+    list_->setHeaderLabels({QStringLiteral("Template name"), QStringLiteral("Default")});
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_->setMinimumSize(380, 180);
+    caption->setBuddy(list_);
+    body->addWidget(caption);
+    body->addWidget(list_);
+    default_ = new QCheckBox(QStringLiteral("set this template as default for all submission forms"), this);
+    default_->setObjectName(QStringLiteral("cbReplyGeneral_Default"));
+    body->addWidget(default_);
+    layout->addLayout(body);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (showing_ || !model_)
+            return;
+        model_->Click(SelectedListRow(*list_));
+        ShowModel();
+    });
+    connect(default_, &QCheckBox::clicked, this, [this](bool checked) {
+        TakeFields();
+        model_->SetDefaultChecked(checked);
+        ShowModel();
+    });
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
+    connect(bar.ok, &QPushButton::clicked, this, &TformAnketaReplyTemplates::Confirm);
+    layout->addWidget(bar.bar);
+}
+
+QLineEdit* TformAnketaReplyTemplates::AddField(QFormLayout& form, const QString& label, const QString& name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(edit);
+    form.addRow(caption, edit);
+    return edit;
+}
+
+void TformAnketaReplyTemplates::ShowModel()
+{
+    static const QIcon text = ProgramPictures::ForIndex(ShellPicture::TemplateText);
+    static const QIcon html = ProgramPictures::ForIndex(ShellPicture::TemplateHtml);
+    static const QIcon mark = ProgramPictures::ForIndex(ShellPicture::DefaultMark);
+    showing_ = true;
+    const QSignalBlocker quiet(list_);
+    if (list_->topLevelItemCount() != model_->Templates().size()) {
+        list_->clear();
+        for (const RReplyUnit& t : model_->Templates())
+            new QTreeWidgetItem(list_, {t.Name, QString()});
+    }
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_->topLevelItem(i);
+        item->setIcon(0, model_->Templates().at(i).Format == QLatin1String("html") ? html : text);
+        item->setIcon(1, i == model_->MarkedRow() ? mark : QIcon());
+    }
+    SelectListRow(*list_, model_->SelectedRow());
+    email_->setText(model_->senderEmail);
+    name_->setText(model_->senderName);
+    subject_->setText(model_->subject);
+    default_->setChecked(model_->DefaultChecked());
+    showing_ = false;
+}
+
+void TformAnketaReplyTemplates::TakeFields()
+{
+    model_->senderEmail = email_->text();
+    model_->senderName = name_->text();
+    model_->subject = subject_->text();
+}
+
+bool TformAnketaReplyTemplates::RunTemplateSelection(TemplateSelectionModel& model)
+{
+    model_ = &model;
+    list_->clear();
+    ShowModel();
+    const bool ok = exec() == Accepted;
+    model_ = nullptr;
+    return ok;
+}
+
+void TformAnketaReplyTemplates::Confirm()
+{
+    TakeFields();
+    const QString refusal = model_->OkRefusal();
+    if (!refusal.isEmpty()) {
+        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, refusal);
+        return;
+    }
+    accept();
+}
+
+} // namespace velmora

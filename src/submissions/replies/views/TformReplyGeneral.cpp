@@ -1,0 +1,164 @@
+#include "submissions/replies/views/TformReplyGeneral.h"
+
+#include "shell/DialogFrame.h"
+#include "shell/MessageBoxPort.h"
+#include "submissions/replies/FileChooserPort.h"
+#include "submissions/replies/ReplyTexts.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TformReplyGeneral::TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, FileChooserPort& files)
+    : QDialog(owner, Qt::Tool), messages_(messages), files_(files)
+{
+    setObjectName(QStringLiteral("TformReplyGeneral"));
+    setWindowTitle(QStringLiteral("GENERAL SETTINGS FOR TEMPLATE"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 4);
+    auto* form = new QFormLayout;
+    name_ = AddField(form, QStringLiteral("Template title :"), QStringLiteral("txtReplyGeneral_Name"));
+    senderEmail_ = AddField(form, QStringLiteral("Sender e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    senderName_ = AddField(form, QStringLiteral("Sender name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ = AddField(form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    body->addLayout(form);
+    default_ = new QCheckBox(QStringLiteral("set this template as default reply for incoming forms"), this);
+    default_->setObjectName(QStringLiteral("cbReplyGeneral_Default"));
+    body->addWidget(default_);
+    auto* type = new QGroupBox(QStringLiteral(" Type of message "), this);
+    auto* typeLayout = new QHBoxLayout(type);
+    text_ = new QRadioButton(QStringLiteral("plain text, prepared by user"), type);
+    text_->setObjectName(QStringLiteral("radioReplyGeneral_Text"));
+    html_ = new QRadioButton(QStringLiteral("existing HTML page"), type);
+    html_->setObjectName(QStringLiteral("radioReplyGeneral_HTML"));
+    typeLayout->addWidget(text_);
+    typeLayout->addWidget(html_);
+    body->addWidget(type);
+    textGroup_ = BuildSourceGroup(QStringLiteral(" Source text file (optional) "), QStringLiteral("txtMailerText_Source"),
+                                  QStringLiteral("btMailerText_SourceOK"), textSource_, false);
+    htmlGroup_ = BuildSourceGroup(QStringLiteral(" Source HTML file (mandatory)"), QStringLiteral("txtMailerHTML_Source"),
+                                  QStringLiteral("btMailerHTML_SourceOK"), htmlSource_, true);
+    body->addWidget(textGroup_);
+    body->addWidget(htmlGroup_);
+    layout->addLayout(body);
+    connect(text_, &QRadioButton::toggled, this, &TformReplyGeneral::ShowSourceGroup);
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
+    connect(bar.ok, &QPushButton::clicked, this, &TformReplyGeneral::Confirm);
+    layout->addWidget(bar.bar);
+    result_ = new QLabel(QStringLiteral("cancel"), this);
+    result_->setObjectName(QStringLiteral("lblResult"));
+    result_->hide();
+    setMinimumWidth(460);
+}
+
+QLineEdit* TformReplyGeneral::AddField(QFormLayout* form, const QString& label, const QString& name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(edit);
+    form->addRow(caption, edit);
+    return edit;
+}
+
+QGroupBox* TformReplyGeneral::BuildSourceGroup(const QString& title, const QString& edit, const QString& button,
+                                               QLineEdit*& field, bool html)
+{
+    auto* group = new QGroupBox(title, this);
+    auto* row = new QHBoxLayout(group);
+    field = new QLineEdit(group);
+    field->setObjectName(edit);
+    field->setReadOnly(true);
+    field->setAccessibleName(title.trimmed());
+    auto* choose = new QPushButton(QStringLiteral("Choose source file"), group);
+    choose->setObjectName(button);
+    row->addWidget(field, 1);
+    row->addWidget(choose);
+    connect(choose, &QPushButton::clicked, this, [this, html] { ChooseSource(html); });
+    return group;
+}
+
+void TformReplyGeneral::ShowSourceGroup()
+{
+    textGroup_->setVisible(text_->isChecked());
+    htmlGroup_->setVisible(!text_->isChecked());
+}
+
+void TformReplyGeneral::ChooseSource(bool html)
+{
+    QLineEdit* field = html ? htmlSource_ : textSource_;
+    field->clear();
+    if (const auto path = ChooseExistingFile(files_, html ? FileFilters::Html : FileFilters::Text))
+        field->setText(*path);
+}
+
+void TformReplyGeneral::SetValues(const TemplateGeneralValues& v)
+{
+    name_->setText(v.name);
+    senderEmail_->setText(v.senderEmail);
+    senderName_->setText(v.senderName);
+    subject_->setText(v.subject);
+    default_->setChecked(v.isDefault);
+    (v.html ? html_ : text_)->setChecked(true);
+    textSource_->setText(v.textSource);
+    htmlSource_->setText(v.htmlSource);
+    ShowSourceGroup();
+}
+
+TemplateGeneralValues TformReplyGeneral::Values() const
+{
+    return {name_->text(), senderEmail_->text(), senderName_->text(), subject_->text(), default_->isChecked(),
+            html_->isChecked(), textSource_->text(), htmlSource_->text()};
+}
+
+std::optional<TemplateGeneralValues> TformReplyGeneral::RunTemplateGeneral(const TemplateGeneralValues& values)
+{
+    SetValues(values);
+    result_->setText(QStringLiteral("cancel"));
+    name_->setFocus(Qt::OtherFocusReason);
+    exec();
+    if (Result() != QLatin1String("ok"))
+        return std::nullopt;
+    return Values();
+}
+
+QString TformReplyGeneral::Result() const
+{
+    return result_->text();
+}
+
+void TformReplyGeneral::Confirm()
+{
+    const QString refusal = TemplateGeneralRefusal(Values());
+    if (!refusal.isEmpty()) {
+        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, refusal);
+        return;
+    }
+    Finish(QStringLiteral("ok"));
+}
+
+void TformReplyGeneral::reject()
+{
+    Finish(QStringLiteral("cancel"));
+}
+
+void TformReplyGeneral::Finish(const QString& result)
+{
+    result_->setText(result);
+    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+}
+
+} // namespace velmora

@@ -1,0 +1,58 @@
+#pragma once
+// "GENERAL SETTINGS FOR TEMPLATE": title, sender, subject, default flag, the format and its
+// source file. OK refuses a missing title, sender e-mail or (for HTML) page.
+
+#include "submissions/replies/TemplateDialogPorts.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace velmora {
+
+class FileChooserPort;
+class MessageBoxPort;
+
+class TformReplyGeneral : public QDialog, public TemplateGeneralDialogPort {
+    Q_OBJECT
+public:
+    TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, FileChooserPort& files);
+
+    [[nodiscard]] std::optional<TemplateGeneralValues> RunTemplateGeneral(const TemplateGeneralValues& values) override;
+    [[nodiscard]] QString Result() const;
+    [[nodiscard]] TemplateGeneralValues Values() const;
+    void SetValues(const TemplateGeneralValues& values);
+
+    void reject() override;
+
+private:
+    QLineEdit* AddField(QFormLayout* form, const QString& label, const QString& name);
+    QGroupBox* BuildSourceGroup(const QString& title, const QString& edit, const QString& button, QLineEdit*& field,
+                                bool html);
+    void ShowSourceGroup();
+    void ChooseSource(bool html);
+    void Confirm();
+    void Finish(const QString& result);
+
+    MessageBoxPort& messages_;
+    FileChooserPort& files_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* senderEmail_ = nullptr;
+    QLineEdit* senderName_ = nullptr;
+    QLineEdit* subject_ = nullptr;
+    QCheckBox* default_ = nullptr;
+    QRadioButton* text_ = nullptr;
+    QRadioButton* html_ = nullptr;
+    QGroupBox* textGroup_ = nullptr;
+    QGroupBox* htmlGroup_ = nullptr;
+    QLineEdit* textSource_ = nullptr;
+    QLineEdit* htmlSource_ = nullptr;
+    QLabel* result_ = nullptr;
+};
+
+} // namespace velmora
