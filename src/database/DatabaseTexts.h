@@ -44,4 +44,22 @@ inline constexpr QLatin1String CsvName{"records.csv"};
 inline constexpr QLatin1String TextFilter{"Text file (*.txt)|*.txt|All files (*.*)|*.*"};
 inline constexpr QLatin1String CsvFilter{"CSV file (*.csv)|*.csv|All files (*.*)|*.*"};
 
+inline constexpr QLatin1String NoMessagePrepared{"You have not prepared a message to be sent."};
+inline constexpr QLatin1String NoRecordsToSend{"You have not selected any records to send a message to."};
+inline constexpr QLatin1String MessagePrepared{"Message has been prepared and is ready to be sent."};
+inline constexpr QLatin1String AllSent{"Message was sent to all selected submitters."};
+inline constexpr QLatin1String SomeSent{"%1 of %2 messages were sent."};
+inline constexpr QLatin1String NothingSentFor{"Nothing was sent. The record %1 cannot receive the message: %2"};
+inline constexpr QLatin1String RouteFailed{
+    "The messages could not be sent. Please check the settings of the outgoing server or mail agent."};
+
+inline constexpr QLatin1String NecessaryFields{
+    "You did not define the necessary fields. Please make sure to enter all the necessary information."};
+inline constexpr QLatin1String NoMessageText{"You have not prepared any text for the message. Please write something :)"};
+inline constexpr QLatin1String GeneralFieldsBlank{"You left at least one of the required fields blank. Please make sure "
+                                                  "that you have entered all the necessary information."};
+inline constexpr QLatin1String NoTagChosen{"You have not chosen a tag."};
+inline constexpr QLatin1String RemoveAttachmentQuestion{"Are you sure you want to remove the attachment?"};
+inline constexpr QLatin1String Prepared{"correct"};
+
 } // namespace velmora::DatabaseTexts
