@@ -1,12 +1,14 @@
 #include "shell/THelpWindow.h"
 
+#include "shell/ProgramPictures.h"
+#include "shell/ShellPicture.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QShortcut>
-#include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,15 +17,14 @@ namespace velmora {
 
 namespace {
 
-QToolButton* MakeButton(QWidget* bar, const QString& caption, const char* objectName,
-                        const char* themeIcon, QStyle::StandardPixmap fallback)
+QToolButton* MakeButton(QWidget* bar, const QString& caption, const char* objectName, int picture)
 {
     auto* button = new QToolButton(bar);
     button->setText(caption);
     button->setObjectName(QLatin1String(objectName));
     QString plain = caption;
     button->setAccessibleName(plain.remove(QLatin1Char('&')));
-    button->setIcon(QIcon::fromTheme(QLatin1String(themeIcon), bar->style()->standardIcon(fallback)));
+    button->setIcon(ProgramPictures::ForIndex(picture));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -81,11 +82,10 @@ THelpWindow::THelpWindow(QString helpFolder, QWidget* parent)
 
 void THelpWindow::BuildButtons(QWidget* bar)
 {
-    btBack_ = MakeButton(bar, tr("&Back"), "btHelp_Back", "go-previous", QStyle::SP_ArrowBack);
-    btForward_ = MakeButton(bar, tr("&Forward"), "btHelp_Forward", "go-next", QStyle::SP_ArrowForward);
-    btHome_ = MakeButton(bar, tr("&Home"), "btHelp_Home", "go-home", QStyle::SP_DirHomeIcon);
-    btClose_ = MakeButton(bar, tr("&Close"), "btHelp_Close", "window-close",
-                          QStyle::SP_DialogCloseButton);
+    btBack_ = MakeButton(bar, tr("&Back"), "btHelp_Back", ShellPicture::Previous);
+    btForward_ = MakeButton(bar, tr("&Forward"), "btHelp_Forward", ShellPicture::Next);
+    btHome_ = MakeButton(bar, tr("&Home"), "btHelp_Home", ShellPicture::Back);
+    btClose_ = MakeButton(bar, tr("&Close"), "btHelp_Close", ShellPicture::Delete);
     btBack_->setToolTip(tr("Back to the previous page (Alt+Left)"));
     btForward_->setToolTip(tr("Forward to the next page (Alt+Right)"));
     btHome_->setToolTip(tr("Contents of the help (Alt+Home)"));

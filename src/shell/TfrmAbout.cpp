@@ -62,7 +62,8 @@ QWidget* TfrmAbout::BuildTitle()
     close->setIcon(ProgramPictures::Named(QStringLiteral("close")));
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:1px;}"
-                                        "QToolButton:hover,QToolButton:focus{background:#EB1D05;}"));
+                                        "QToolButton:hover{background:#EB1D05;}"));
+    close->setFocusPolicy(Qt::NoFocus); // OK has the focus; Escape closes as the close picture does
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

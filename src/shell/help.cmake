@@ -9,4 +9,4 @@ target_link_libraries(velmora_help PUBLIC Qt6::Core)
 add_library(velmora_help_ui STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/THelpWindow.h
   ${CMAKE_CURRENT_SOURCE_DIR}/THelpWindow.cpp)
-target_link_libraries(velmora_help_ui PUBLIC velmora_help Qt6::Widgets)
+target_link_libraries(velmora_help_ui PUBLIC velmora_help velmora_shell_widgets Qt6::Widgets)

@@ -230,6 +230,16 @@ TEST_F(MainWindowTest, EveryCommandHasANamedActionWithItsCaption)
         EXPECT_EQ(window->FindCommandAction(QString::fromLatin1(name))->text(), QString::fromLatin1(caption));
 }
 
+TEST_F(MainWindowTest, EveryCommandPictureIsInThePictureList)
+{
+    for (const CatalogEntry& entry : CommandCatalog::Entries()) {
+        if (entry.imageIndex >= 0) {
+            EXPECT_FALSE(window->Pictures().Icon(entry.imageIndex).isNull()) << entry.name.toStdString();
+        }
+    }
+    EXPECT_EQ(window->Pictures().Count(), 189);
+}
+
 TEST_F(MainWindowTest, CommandAddedLaterGetsANamedActionThatRunsIt)
 {
     int runs = 0;
