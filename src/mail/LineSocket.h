@@ -34,6 +34,13 @@ public:
     virtual void startTls() = 0;
     virtual void close() = 0;
     [[nodiscard]] virtual bool isEncrypted() const = 0;
+    // Bytes written and not yet handed to the network.
+    [[nodiscard]] virtual qint64 bytesToWrite() const { return 0; }
+
+    // The longest line the peer may send; a longer one (or as many bytes without a line end) ends
+    // the connection with failed(Protocol, ...) instead of growing the buffer without limit.
+    void setMaxLineLength(qsizetype bytes) { maxLineLength_ = bytes; }
+    [[nodiscard]] qsizetype maxLineLength() const { return maxLineLength_; }
 
 signals:
     void connected();
@@ -41,6 +48,10 @@ signals:
     void tlsStarted();
     void failed(velmora::MailErrorKind kind, const QString& text); // network or TLS failure
     void disconnected();
+    void bytesSent(); // some written bytes went out to the network
+
+private:
+    qsizetype maxLineLength_ = 64 * 1024;
 };
 
 } // namespace velmora

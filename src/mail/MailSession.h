@@ -5,6 +5,7 @@
 #include "mail/LineSocket.h"
 #include "mail/MailError.h"
 #include <QObject>
+#include <chrono>
 
 namespace velmora {
 
@@ -22,6 +23,11 @@ public:
     [[nodiscard]] bool isFinished() const { return finished_; }
     [[nodiscard]] const MailResult& result() const { return result_; }
     [[nodiscard]] LineSocket& socket() const { return socket_; }
+    // How the messages name the peer, e.g. "The POP3 server mail.example.org".
+    [[nodiscard]] virtual QString serverDescription() const { return QStringLiteral("The mail server"); }
+    // How long to wait for the server's next reply when the normal wait is `normal` (a session may
+    // wait longer at some points, e.g. for the reply to a whole uploaded message).
+    [[nodiscard]] virtual std::chrono::milliseconds replyWait(std::chrono::milliseconds normal) const { return normal; }
 
 signals:
     void finished();

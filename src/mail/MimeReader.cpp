@@ -230,9 +230,10 @@ ReceivedMessage MimeReader::Read(const QByteArray& raw, const QString& marker, c
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (!message)
-        return {};
     ReceivedMessage result;
+    result.date = receivedAt;
+    if (!message)
+        return result;
     result.messageId = readMessageId(message.get());
     const Mailbox from = readMailbox(g_mime_message_get_from(message.get()));
     result.fromAddress = from.address;
@@ -241,9 +242,8 @@ ReceivedMessage MimeReader::Read(const QByteArray& raw, const QString& marker, c
     result.senderAddress = sender.address;
     result.senderName = sender.name;
     result.subject = fromUtf8OrLatin1(g_mime_message_get_subject(message.get()), -1);
-    result.date = readDate(message.get());
-    if (!result.date.isValid())
-        result.date = receivedAt;
+    if (const QDateTime sent = readDate(message.get()); sent.isValid())
+        result.date = sent;
     result.body = withCrLf(readBody(message.get(), marker));
     return result;
 }

@@ -9,6 +9,8 @@
 #include "mail/ProgressSink.h"
 #include "mail/TcpLineSocket.h"
 #include <QSet>
+#include <QStringList>
+#include <functional>
 #include <iterator>
 
 namespace velmora {
@@ -17,6 +19,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("MAIL RECEIVING");
 const QString kText = QStringLiteral("Mail receiving");
+const QString kDeleteText = QStringLiteral("Deleting answered messages");
 
 bool hasLineBreak(const QString& text)
 {
@@ -30,20 +33,55 @@ void report(const Pop3ReceiveOptions& options, MailResult result)
 }
 
 // Reasons to refuse before anything is shown or contacted; empty when the values are usable.
-QString refusal(const QString& marker, int port, const QString& host, const QString& login, const QString& password)
+QString refusal(int port, const QString& host, const QString& login, const QString& password)
 {
     if (port <= 0 || port > 65535)
         return QStringLiteral("The POP3 port is not set.");
-    if (host.isEmpty() || login.isEmpty() || password.isEmpty() || marker.isEmpty())
+    if (host.isEmpty() || login.isEmpty() || password.isEmpty())
         return QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
     if (hasLineBreak(host) || hasLineBreak(login) || hasLineBreak(password))
         return QStringLiteral("The POP3 server, login or password holds a line break.");
     return {};
 }
 
-std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker)
+// One POP3 session run to its end under the progress window; `setup` installs the handlers.
+MailResult runSession(int port, const QString& host, const QString& login, const QString& password,
+                      const Pop3ReceiveOptions& options, const QString& text,
+                      const std::function<void(Pop3Session&)>& setup)
 {
-    const ReceivedMessage message = MimeReader::Read(raw, marker, QDateTime::currentDateTime());
+    const MailRunGuard guard;
+    if (!guard.acquired())
+        return MailResult{MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), {}};
+    std::unique_ptr<TcpLineSocket> ownSocket;
+    LineSocket* socket = options.socket;
+    if (!socket) {
+        ownSocket = std::make_unique<TcpLineSocket>();
+        socket = ownSocket.get();
+    }
+    ProgressSink* progress = options.progress;
+    const ConnectionSettings settings{host, quint16(port), options.security, options.extraCaCertificates};
+    Pop3Session session(*socket, settings, login, password);
+    setup(session);
+    session.setProgressHandler([progress, text](qint64 done, qint64 total) {
+        if (!progress)
+            return false;
+        progress->SetProgress(PercentHalfEven(done, total), text, kTitle);
+        return progress->CancelRequested();
+    });
+    if (progress) {
+        progress->SetProgress(0, text, kTitle);
+        progress->ShowProgress();
+    }
+    const MailResult result = MailRun(options.timeouts).run(session);
+    if (progress)
+        progress->CloseProgress();
+    return result;
+}
+
+std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker,
+                                           const QDateTime& receivedAt)
+{
+    const ReceivedMessage message = MimeReader::Read(raw, marker, receivedAt);
     auto unit = std::make_unique<TMailUnit>();
     unit->Source = host;
     unit->MessageId = message.messageId;
@@ -63,50 +101,51 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
                      const QString& login, const QString& password, bool deleteFlag,
                      const Pop3ReceiveOptions& options)
 {
-    if (const QString reason = refusal(marker, port, host, login, password); !reason.isEmpty()) {
+    QString reason = refusal(port, host, login, password);
+    if (reason.isEmpty() && marker.isEmpty())
+        reason = QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
+    if (!reason.isEmpty()) {
         report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
         return false;
     }
-    const MailRunGuard guard;
-    if (!guard.acquired()) {
-        report(options, MailResult{MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), {}});
-        return false;
-    }
-    std::unique_ptr<TcpLineSocket> ownSocket;
-    LineSocket* socket = options.socket;
-    if (!socket) {
-        ownSocket = std::make_unique<TcpLineSocket>();
-        socket = ownSocket.get();
-    }
-    ProgressSink* progress = options.progress;
-    const ConnectionSettings settings{host, quint16(port), options.security, options.extraCaCertificates};
-    Pop3Session session(*socket, settings, login, password);
     QSet<QString> knownIds;
     knownIds.reserve(qsizetype(list.size()));
     for (const auto& unit : list)
         if (unit)
             knownIds.insert(unit->MessageId);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
-    session.setMessageHandler([&](int, const QByteArray& raw) {
-        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker), marker) && deleteFlag;
+    const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
+        session.setMessageHandler([&](int, const QByteArray& raw) {
+            const QDateTime receivedAt = QDateTime::currentDateTime();
+            return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
+                && deleteFlag;
+        });
+        if (deleteFlag && options.storeBeforeDelete)
+            session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
     });
-    if (deleteFlag && options.storeBeforeDelete)
-        session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
-    session.setProgressHandler([progress](qint64 done, qint64 total) {
-        if (!progress)
-            return false;
-        progress->SetProgress(PercentHalfEven(done, total), kText, kTitle);
-        return progress->CancelRequested();
-    });
-    if (progress) {
-        progress->SetProgress(0, kText, kTitle);
-        progress->ShowProgress();
-    }
-    const MailResult result = MailRun(options.timeouts).run(session);
     list.reserve(list.size() + accepted.size());
     std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
-    if (progress)
-        progress->CloseProgress();
+    report(options, result);
+    return result.ok();
+}
+
+bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
+                    const QString& password, const Pop3ReceiveOptions& options)
+{
+    if (const QString reason = refusal(port, host, login, password); !reason.isEmpty()) {
+        report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
+        return false;
+    }
+    QSet<QString> wanted;
+    for (const QString& id : messageIds)
+        if (!id.isEmpty())
+            wanted.insert(id);
+    const MailResult result = runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
+        session.setHeadersOnly(true);
+        session.setMessageHandler([&](int, const QByteArray& raw) {
+            return wanted.contains(MimeReader::Read(raw).messageId);
+        });
+    });
     report(options, result);
     return result.ok();
 }

@@ -7,6 +7,7 @@
 #include "shell/TransportSecurity.h"
 #include <QList>
 #include <QSslCertificate>
+#include <QStringList>
 #include <functional>
 
 namespace velmora {
@@ -41,5 +42,13 @@ struct Pop3ReceiveOptions {
 [[nodiscard]] bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
                                    const QString& login, const QString& password, bool deleteFlag,
                                    const Pop3ReceiveOptions& options = {});
+
+// Opens a session of its own on the same server and deletes exactly the messages whose Message-Id
+// (as MimeReader reads it) is in messageIds: every message's headers are fetched (TOP n 0, or
+// RETR n when the server refuses TOP), and the matches get DELE once all have been looked at.
+// options.storeBeforeDelete is not used. Refusals, cancel and errors as for ReceivePop3Mail (the
+// marker aside); after a cancel or an error nothing is deleted.
+[[nodiscard]] bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
+                                  const QString& password, const Pop3ReceiveOptions& options = {});
 
 } // namespace velmora

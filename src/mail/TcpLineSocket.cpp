@@ -1,6 +1,7 @@
 #include "mail/TcpLineSocket.h"
 
 #include <QSslConfiguration>
+#include <algorithm>
 
 namespace velmora {
 
@@ -13,6 +14,12 @@ TcpLineSocket::TcpLineSocket(QObject* parent)
     connect(socket_.get(), &QSslSocket::sslErrors, this, &TcpLineSocket::onSslErrors);
     connect(socket_.get(), &QSslSocket::errorOccurred, this, &TcpLineSocket::onSocketError);
     connect(socket_.get(), &QSslSocket::disconnected, this, &TcpLineSocket::onDisconnected);
+    const auto sent = [this] {
+        if (!closed_)
+            emit bytesSent();
+    };
+    connect(socket_.get(), &QSslSocket::bytesWritten, this, sent);
+    connect(socket_.get(), &QSslSocket::encryptedBytesWritten, this, sent);
 }
 
 TcpLineSocket::~TcpLineSocket()
@@ -68,6 +75,11 @@ bool TcpLineSocket::isEncrypted() const
     return socket_->isEncrypted();
 }
 
+qint64 TcpLineSocket::bytesToWrite() const
+{
+    return socket_->bytesToWrite() + (socket_->isEncrypted() ? socket_->encryptedBytesToWrite() : 0);
+}
+
 void TcpLineSocket::onConnected()
 {
     // Commands are short and each waits for its reply: send them at once.
@@ -92,20 +104,46 @@ void TcpLineSocket::onEncrypted()
 
 void TcpLineSocket::onReadyRead()
 {
-    buffer_.append(socket_->readAll());
+    const qint64 available = socket_->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype old = buffer_.size();
+    buffer_.resize(old + qsizetype(available));
+    const qint64 got = socket_->read(buffer_.data() + old, available);
+    buffer_.resize(old + qsizetype(std::max<qint64>(got, 0)));
     emitLines();
 }
 
 void TcpLineSocket::emitLines()
 {
+    // Lines are cut from a moving start; the buffer is compacted once at the end.
+    qsizetype start = 0;
     qsizetype end = 0;
-    while (!closed_ && (end = buffer_.indexOf('\n')) >= 0) {
-        QByteArray line = buffer_.left(end);
-        buffer_.remove(0, end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
+    while (!closed_ && (end = buffer_.indexOf('\n', start)) >= 0) {
+        qsizetype length = end - start;
+        if (length > 0 && buffer_.at(end - 1) == '\r')
+            --length;
+        if (length > maxLineLength())
+            return lineTooLong();
+        const QByteArray line = buffer_.sliced(start, length);
+        start = end + 1;
         emit lineReceived(line);
     }
+    if (closed_)
+        return;
+    buffer_.remove(0, start);
+    if (buffer_.size() > maxLineLength() + 1)
+        lineTooLong();
+}
+
+void TcpLineSocket::lineTooLong()
+{
+    const qsizetype limit = maxLineLength();
+    const QString amount = limit >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(limit / (1024 * 1024))
+                                                : QStringLiteral("%1 KB").arg(limit / 1024);
+    buffer_.clear();
+    reportFailure(MailErrorKind::Protocol,
+                  QStringLiteral("The server sent a line longer than %1; the connection was ended.").arg(amount));
 }
 
 void TcpLineSocket::onSslErrors(const QList<QSslError>& errors)

@@ -22,6 +22,7 @@ public:
     void startTls() override;
     void close() override;
     [[nodiscard]] bool isEncrypted() const override;
+    [[nodiscard]] qint64 bytesToWrite() const override;
 
 private:
     void onConnected();
@@ -32,6 +33,7 @@ private:
     void onDisconnected();
     void reportFailure(MailErrorKind kind, const QString& text);
     void emitLines();
+    void lineTooLong();
 
     std::unique_ptr<QSslSocket> socket_;
     ConnectionSettings settings_;

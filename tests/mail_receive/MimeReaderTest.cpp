@@ -190,9 +190,13 @@ INSTANTIATE_TEST_SUITE_P(Dates, MimeDateTable,
 
 TEST(MimeReader, GarbageGivesEmptyValuesNotACrash)
 {
-    const ReceivedMessage m = MimeReader::Read(QByteArray("\x00\x01\xff not a message", 18));
-    EXPECT_TRUE(m.messageId.isEmpty());
-    EXPECT_TRUE(m.fromAddress.isEmpty());
+    const QDateTime receivedAt(QDate(2026, 12, 14), QTime(12, 0));
+    for (const QByteArray& raw : {QByteArray("\x00\x01\xff not a message", 18), QByteArray()}) {
+        const ReceivedMessage m = MimeReader::Read(raw, QStringLiteral("P7"), receivedAt);
+        EXPECT_TRUE(m.messageId.isEmpty());
+        EXPECT_TRUE(m.fromAddress.isEmpty());
+        EXPECT_EQ(m.date, receivedAt); // even a message GMime cannot parse gets its time of receipt
+    }
 }
 
 } // namespace

@@ -194,6 +194,28 @@ TEST_P(Pop3DovecotStore, DeletesOnlyAfterTheCallerHasStored)
 INSTANTIATE_TEST_SUITE_P(Store, Pop3DovecotStore, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "stored" : "store_failed"); });
 
+// Deleting answered submissions: every message whose Message-Id is listed goes (both copies of a
+// duplicate id), every other message stays.
+TEST_F(Pop3Dovecot, DeletesExactlyTheListedMessageIds)
+{
+    const QList<Seeded> seeded = mailbox();
+    seed(seeded);
+    const QStringList listed{"<alt@x>", "<latin1@x>", "<never-seen@x>"};
+    QList<QByteArray> expectedLeft;
+    for (const Seeded& s : seeded) {
+        const bool isListed = s.raw.contains("Message-Id: <alt@x>") || s.raw.contains("Message-Id: <latin1@x>");
+        if (!isListed)
+            expectedLeft << s.raw;
+    }
+    ASSERT_EQ(expectedLeft.size(), seeded.size() - 3);
+    Pop3ReceiveOptions options;
+    options.result = &result_;
+    EXPECT_TRUE(DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
+                               DovecotServer::password(), options))
+        << qPrintable(result_.text);
+    EXPECT_EQ(server_.storedMessages(), expectedLeft);
+}
+
 TEST_F(Pop3Dovecot, ProgressFollowsTheFetchedBytes)
 {
     const QList<Seeded> seeded = mailbox();

@@ -15,7 +15,7 @@ namespace {
 using test::ScriptedServer;
 
 const QStringList kLogin{"S: +OK ready", "C: USER form", "S: +OK", "C: PASS pw", "S: +OK",
-                         "C: STAT", "S: +OK 1 40", "C: LIST", "S: +OK", "S: 1 40", "S: .",
+                         "C: CAPA", "S: -ERR", "C: STAT", "S: +OK 1 40", "C: LIST", "S: +OK", "S: 1 40", "S: .",
                          "C: LIST 1", "S: +OK 1 40", "C: RETR 1", "S: +OK"};
 
 struct FaultCase {

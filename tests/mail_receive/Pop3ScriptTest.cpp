@@ -4,6 +4,7 @@
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedLineSocket.h"
+#include "Pop3Scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +13,7 @@ namespace {
 
 using test::RecordingProgress;
 using test::ScriptedLineSocket;
-
-const QString kMarker = QStringLiteral("PROF1");
-const QString kPassword = QStringLiteral("s3cret-PW");
-
-QStringList login()
-{
-    return {"S: +OK POP3 ready", "C: USER form", "S: +OK", "C: PASS " + kPassword, "S: +OK Logged in."};
-}
-
-// STAT and the scan listing for messages of the given sizes.
-QStringList listing(const QList<int>& sizes)
-{
-    int total = 0;
-    for (int s : sizes)
-        total += s;
-    QStringList rows{"C: STAT", QStringLiteral("S: +OK %1 %2").arg(sizes.size()).arg(total), "C: LIST", "S: +OK"};
-    for (int i = 0; i < sizes.size(); ++i)
-        rows << QStringLiteral("S: %1 %2").arg(i + 1).arg(sizes[i]);
-    rows << "S: .";
-    return rows;
-}
-
-// LIST i and RETR i of a message with this id (none when empty) and body lines.
-QStringList fetch(int i, int size, const QString& id, const QStringList& body)
-{
-    QStringList rows{QStringLiteral("C: LIST %1").arg(i), QStringLiteral("S: +OK %1 %2").arg(i).arg(size),
-                     QStringLiteral("C: RETR %1").arg(i), "S: +OK message follows"};
-    if (!id.isEmpty())
-        rows << "S: Message-Id: " + id;
-    rows << "S: From: Ann <ann@example.org>" << "S: Subject: form" << "S: ";
-    for (const QString& line : body)
-        rows << "S: " + line;
-    rows << "S: .";
-    return rows;
-}
-
-QStringList dele(int i)
-{
-    return {QStringLiteral("C: DELE %1").arg(i), "S: +OK Marked to be deleted."};
-}
-
-const QStringList kQuit{"C: QUIT", "S: +OK Logging out.", "[close]"};
+using namespace pop3script;
 
 struct Pop3Scenario {
     const char* name;
@@ -204,6 +164,9 @@ TEST_P(Pop3ScriptTable, FollowsTheConversation)
     EXPECT_EQ(ids, s.acceptedIds);
     if (s.storeAnswer >= 0) {
         EXPECT_EQ(storeSeen, s.storeSeen);
+    }
+    if (s.kind == MailErrorKind::Timeout) {
+        EXPECT_EQ(result.text, QStringLiteral("The POP3 server pop.example.org stopped answering (no reply within 0.2 s)."));
     }
     if (s.kind == MailErrorKind::Store) {
         EXPECT_EQ(result.text, QStringLiteral("The disk is full."));
