@@ -1,6 +1,9 @@
 #include "database/DatabasePages.h"
 
+#include "database/BulkMessageController.h"
+#include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseModeController.h"
+#include "database/DatabaseTexts.h"
 #include "database/DatabaseRecordsController.h"
 #include "database/EmailListExporter.h"
 #include "database/FoundRecordsModel.h"
@@ -10,6 +13,9 @@
 #include "database/TformSearch.h"
 #include "shell/THelpWindow.h"
 #include "shell/TfrmMain.h"
+#include "submissions/replies/CaretMemory.h"
+#include "submissions/replies/MessageEditorModel.h"
+#include "submissions/replies/views/TFileChooser.h"
 
 #include <QIcon>
 #include <QLayout>
@@ -43,6 +49,7 @@ DatabasePages::DatabasePages(TfrmMain& window, const MailAgentPlatform& agents)
     exporter_ = std::make_unique<EmailListExporter>(mode_->State(), window.Commands(),
                                                     EmailListExporter::Ports{window.Messages(), *files_});
     AddCsvMenuItems(window);
+    BuildMessaging(window, agents);
     QObject::connect(page_, &TDatabasePage::rowActivated, page_,
                      [&window] { window.RunCommand(QStringLiteral("actDBmain05")); });
 }
@@ -50,6 +57,13 @@ DatabasePages::DatabasePages(TfrmMain& window, const MailAgentPlatform& agents)
 DatabasePages::~DatabasePages()
 {
     // The controllers let go of the commands first; then nothing of the window reaches them.
+    bulk_.reset();
+    delete editorWindow_;
+    editor_.reset();
+    model_.reset();
+    delete general_;
+    delete tags_;
+    delete progress_;
     exporter_.reset();
     records_.reset();
     mode_.reset();
@@ -99,6 +113,23 @@ void DatabasePages::AddCsvMenuItems(TfrmMain& window)
         menu->insertAction(before, item);
         QObject::connect(item, &QAction::triggered, menu, [&window, command] { window.RunCommand(command); });
     }
+}
+
+void DatabasePages::BuildMessaging(TfrmMain& window, const MailAgentPlatform& agents)
+{
+    general_ = new TformDBMsgGeneral(&window, window.Messages());
+    tags_ = new TformDBMsgTags(&window, window.Messages());
+    progress_ = new TProgressForm(&window);
+    openFiles_ = std::make_unique<TFileChooser>(&window);
+    model_ = std::make_unique<MessageEditorModel>(
+        MessageEditorModel::Options{true, true, DatabaseTexts::RemoveAttachmentQuestion},
+        MessageEditorModel::Ports{window.Messages(), *openFiles_, ApplicationCaretMemory()});
+    editor_ = std::make_unique<DatabaseMessageEditor>(
+        *model_, DatabaseMessageEditor::Ports{window.Messages(), *general_, *tags_});
+    editorWindow_ = new TformDBMsgReview(&window, window.HintArea(), *editor_);
+    bulk_ = std::make_unique<BulkMessageController>(
+        *mode_, window.Commands(), *editor_,
+        BulkMessageController::Ports{window.Messages(), *editorWindow_, *page_, *progress_, agents});
 }
 
 std::unique_ptr<DatabasePages> InstallDatabasePages(TfrmMain& window, const MailAgentPlatform& agents)

@@ -1,13 +1,18 @@
 #pragma once
 // Database mode put into the main window: the page of found records (pgWorkArea10), the search
-// dialog, the record window, the file-save dialog, and the controllers of its commands.
+// dialog, the record window, the file-save dialog, the database message editor with its dialogs,
+// the progress window, and the controllers of its commands.
 //
 // Whoever builds the main window keeps the result for as long as the window lives; the window and
 // the mail agent platform must outlive it.
 
 #include "database/TDatabasePage.h"
+#include "database/TformDBMsgGeneral.h"
+#include "database/TformDBMsgReview.h"
+#include "database/TformDBMsgTags.h"
 #include "database/TformDBcontent.h"
 #include "database/TformSearch.h"
+#include "mail/TProgressForm.h"
 
 #include <QPointer>
 
@@ -15,8 +20,12 @@
 
 namespace velmora {
 
+class BulkMessageController;
+class DatabaseMessageEditor;
 class DatabaseModeController;
 class DatabaseRecordsController;
+class MessageEditorModel;
+class TFileChooser;
 class EmailListExporter;
 class MailAgentPlatform;
 class TSaveFileChooser;
@@ -36,10 +45,15 @@ public:
     [[nodiscard]] TDatabasePage& Page() { return *page_; }
     [[nodiscard]] TformSearch& SearchDialog() { return *search_; }
     [[nodiscard]] TformDBcontent& RecordWindow() { return *content_; }
+    [[nodiscard]] TformDBMsgReview& MessageEditor() { return *editorWindow_; }
+    [[nodiscard]] TformDBMsgGeneral& MessageGeneral() { return *general_; }
+    [[nodiscard]] TformDBMsgTags& MessageTags() { return *tags_; }
+    [[nodiscard]] BulkMessageController& Bulk() { return *bulk_; }
 
 private:
     void BuildPage(TfrmMain& window);
     void AddCsvMenuItems(TfrmMain& window);
+    void BuildMessaging(TfrmMain& window, const MailAgentPlatform& agents);
 
     QPointer<TDatabasePage> page_;       // owned by pgWorkArea10
     QPointer<TformSearch> search_;       // owned by the window
@@ -48,6 +62,14 @@ private:
     std::unique_ptr<DatabaseModeController> mode_;
     std::unique_ptr<DatabaseRecordsController> records_;
     std::unique_ptr<EmailListExporter> exporter_;
+    QPointer<TformDBMsgGeneral> general_;    // owned by the window
+    QPointer<TformDBMsgTags> tags_;          // owned by the window
+    QPointer<TformDBMsgReview> editorWindow_; // owned by the window
+    QPointer<TProgressForm> progress_;       // owned by the window
+    std::unique_ptr<TFileChooser> openFiles_;
+    std::unique_ptr<MessageEditorModel> model_;
+    std::unique_ptr<DatabaseMessageEditor> editor_;
+    std::unique_ptr<BulkMessageController> bulk_;
 };
 
 // Puts database mode into the window and binds its commands.
