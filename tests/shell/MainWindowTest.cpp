@@ -472,6 +472,20 @@ TEST_F(MainWindowTest, StartUpPlacesTheWindowBeforeShowingItAndTheMessageAgainst
     EXPECT_EQ(window->frameGeometry().size(), QSize(600, 465));
 }
 
+// Assistive tools hear the server lists by the captions the pages show.
+TEST_F(MainWindowTest, ServerListsAreNamedByTheirVisibleColumns)
+{
+    for (const auto& [name, column] : {std::pair{"lvProIncoming_List", "Mail programs and POP3 servers"},
+                                       std::pair{"lvProOutgoing_List", "Mail programs and SMTP servers"}}) {
+        auto* list = window->findChild<QTreeWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_EQ(list->headerItem()->text(0), QString::fromLatin1(column));
+        EXPECT_EQ(list->headerItem()->text(1), "Default");
+        EXPECT_EQ(list->columnCount(), 2);
+        EXPECT_EQ(list->accessibleName(), QString::fromLatin1(column));
+    }
+}
+
 TEST_F(MainWindowTest, ModeTitleIsReadAsItsText)
 {
     window->show();
