@@ -88,7 +88,8 @@ void SetHeaders(GMimeMessage* message, const TMailUnit& unit, const QString& mai
 }
 
 // The body by content type: the page file for "text/html", the text plus the attachment file as
-// multipart/mixed for the two multipart types, the text alone otherwise.
+// multipart/mixed for the two multipart types (the text as a text/html part when the unit names an
+// HTML page), the text alone otherwise.
 MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
 {
     const QString type = unit.ContentType.trimmed().toLower();
@@ -104,7 +105,8 @@ MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
             return Refused(FileProblem(unit.AttachmentPath));
         GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_set_prologue(mixed.get(), kPreamble);
-        g_mime_multipart_add(mixed.get(), TextPart("plain", unit.Body).get());
+        const bool htmlPage = !unit.HtmlPagePath.trimmed().isEmpty();
+        g_mime_multipart_add(mixed.get(), TextPart(htmlPage ? "html" : "plain", unit.Body).get());
         g_mime_multipart_add(mixed.get(), AttachmentPart(unit.AttachmentPath, bytes).get());
         body.reset(GMIME_OBJECT(mixed.release()));
     } else {

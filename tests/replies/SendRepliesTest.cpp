@@ -168,6 +168,44 @@ TEST_F(SendRepliesTest, CancelStopsBetweenMessagesAndFilesWhatWentOut)
     EXPECT_EQ(StoredDatabase().size(), 1);
 }
 
+TEST_F(SendRepliesTest, AnHtmlPageGoesOutAsHtmlAlsoBesideAnAttachment)
+{
+    WriteUsableProfile();
+    UseServerRoute();
+    const QDir dir(dataHome.path());
+    QFile page(dir.filePath(QStringLiteral("Offer.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>Sp\xc3\xa6t offer</p>\n");
+    page.close();
+    QFile attachment(dir.filePath(QStringLiteral("a.bin")));
+    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+    attachment.write("AB");
+    attachment.close();
+    WriteSubmissions(Forms(2));
+    LineList replies;
+    for (int i = 1; i <= 2; ++i) {
+        RMailUnitOut r = DecodeRecord<RMailUnitOut>(ReplyLine(QStringLiteral("r%1").arg(i), QStringLiteral("m%1").arg(i),
+                                                              QStringLiteral("visitor%1@example.org").arg(i)));
+        r.SenderEmail = QStringLiteral("shop@example.org");
+        r.Format = QStringLiteral("html");
+        r.HtmlPage = page.fileName();
+        r.Attachment = i == 2 ? attachment.fileName() : QString();
+        replies.append(EncodeRecord(r));
+    }
+    WriteProfileFile(StoreFileName::ReplTemp, replies);
+    OpenOperatorMode();
+    commands.Run(QStringLiteral("actSubmMain03"));
+
+    const QList<ReceivedSmtpMessage> got = server.messages();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(Field(got.at(0).summary, "content_type"), QStringLiteral("text/html"));
+    EXPECT_EQ(Field(Part(got.at(0), 0), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
+    EXPECT_EQ(Field(got.at(1).summary, "content_type"), QStringLiteral("multipart/mixed"));
+    EXPECT_EQ(Field(Part(got.at(1), 0), "content_type"), QStringLiteral("text/html"));
+    EXPECT_EQ(Field(Part(got.at(1), 0), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
+    EXPECT_EQ(QByteArray::fromBase64(Field(Part(got.at(1), 1), "payload").toLatin1()), QByteArray("AB"));
+}
+
 TEST_F(SendRepliesTest, ABadReplyStopsTheRunBeforeConnecting)
 {
     WriteUsableProfile({FieldLine("email"), FieldLine("name")});
