@@ -174,8 +174,12 @@ void OperatorController::MarkRepliedForms(OperatorState& loaded)
     if (loaded.SubmissionList.isEmpty() || loaded.ReplyList.isEmpty())
         return;
     // One index of the replies, then one pass over the submissions. A "yes" is never reset.
+    // Only lines whose Id (the text before the first terminator) has a reply are decoded.
     const ReplyLinks links(loaded.ReplyList);
     for (QString& line : loaded.SubmissionList) {
+        const qsizetype end = line.indexOf(FieldTerminator);
+        if (end < 0 || !links.HasReply(line.left(end)))
+            continue;
         RMailUnitIn submission = DecodeRecord<RMailUnitIn>(line);
         if (submission.Replied != Yes && links.HasReply(submission.Id)) {
             submission.Replied = Yes;

@@ -1,0 +1,245 @@
+// Whole operator commands on large profiles, run headless through the command registry:
+//  - opening operator mode with 100,000 submissions and 20,000 replies (replied marks included);
+//  - "Select all" + "Move to database" of 100,000 forms with 20,000 replies;
+//  - "Receive submissions" of 5,000 messages from a local Dovecot with storing, and the POP3 route
+//    alone on the same mailbox, so the cost of storing can be read off.
+#include "mail/EmulatedMailAgentPlatform.h"
+#include "mail/Pop3Receive.h"
+#include "mailsupport/DovecotServer.h"
+#include "operator/OperatorDoubles.h"
+#include "shell/CommandRegistry.h"
+#include "shell/ProfileStore.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellController.h"
+#include "shell/ShellState.h"
+#include "shell/ShellTestDoubles.h"
+#include "shell/StartupController.h"
+#include "submissions/operator/OperatorController.h"
+#include "submissions/operator/SubmissionDisposal.h"
+#include "submissions/operator/SubmissionReceiver.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::test;
+
+const QString kProfile = QStringLiteral("9001234bnc");
+constexpr int kSubmissions = 100000;
+constexpr int kReplies = 20000;
+constexpr int kMessages = 5000;
+
+QString Rec(const QStringList& fields)
+{
+    QString line;
+    for (const QString& f : fields)
+        line += f + QChar(0x03);
+    return line;
+}
+
+LineList Submissions(int count)
+{
+    LineList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RMailUnitIn s;
+        s.Id = QStringLiteral("<m%1@forms.example>").arg(i);
+        s.Email = QStringLiteral("visitor%1@example.org").arg(i);
+        s.Name = QStringLiteral("Visitor %1").arg(i);
+        s.Subject = QStringLiteral("Order");
+        s.Date = QDateTime(QDate(2026, 12, 14), QTime(9, i % 60, i % 59));
+        s.Replied = QStringLiteral("no");
+        s.Body = QStringLiteral("<!tbID>%1</!tbID><!email>%2</!email><!name>Visitor %3</!name><!message>Please call me "
+                                "back about order %3.</!message>")
+                     .arg(kProfile, s.Email)
+                     .arg(i);
+        lines.append(EncodeRecord(s));
+    }
+    return lines;
+}
+
+LineList Replies(int count, int every)
+{
+    LineList lines;
+    for (int i = 0; i < count; ++i) {
+        RMailUnitOut r;
+        r.Id = QStringLiteral("r%1").arg(i);
+        r.SubmissionId = QStringLiteral("<m%1@forms.example>").arg(i * every);
+        r.ProfileId = kProfile;
+        r.RecipientEmail = QStringLiteral("visitor%1@example.org").arg(i * every);
+        r.Subject = QStringLiteral("Thank you");
+        r.Text = QStringLiteral("Dear visitor, thank you for your order.");
+        r.Format = QStringLiteral("text");
+        lines.append(EncodeRecord(r));
+    }
+    return lines;
+}
+
+// Operator mode over the real shell controller with recording views, in a data folder of its own.
+struct Rig {
+    Rig()
+    {
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        state.ProfileList = {Rec({kProfile, QStringLiteral("Bench"), {}, {}, {}, {}})};
+        state.CurrentProfileIndex = 0;
+        (void)EnsureProfileFolder(kProfile);
+        (void)SaveFormStruct(kProfile, {Rec({QStringLiteral("email"), QStringLiteral("E-mail"), {}, {}})});
+        (void)SaveSmtpList(kProfile, {Rec({QStringLiteral("s1"), QStringLiteral("Out"), QStringLiteral("127.0.0.1"),
+                                            QStringLiteral("25"), {}, {}, {}, QStringLiteral("yes"), {}, QStringLiteral("none")})});
+        UsePop3(110);
+    }
+    void UsePop3(int port)
+    {
+        (void)SavePop3List(kProfile, {Rec({QStringLiteral("p1"), QStringLiteral("In"), QStringLiteral("127.0.0.1"),
+                                            QString::number(port), DovecotServer::login(), DovecotServer::password(),
+                                            QStringLiteral("yes"), QStringLiteral("none")})});
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir config;
+    ShellState state;
+    CommandRegistry commands;
+    RecordingView view;
+    ScriptedMessages messages;
+    RecordingDesktop desktop;
+    RecordingHelp help;
+    StartupController startup{state, commands, view, messages};
+    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
+    EmulatedMailAgentPlatform agents;
+    RecordingSubmissionList list;
+    RecordingFormView form;
+    RecordingLoadingWindow loading;
+    OperatorState op;
+    OperatorController controller{state, op, commands, {shell, view, messages, list, form, agents}};
+    SubmissionReceiver receiver{op, commands, {messages, loading, nullptr, agents}};
+    SubmissionDisposal disposal{state, op, commands, {messages, list}};
+};
+
+void BM_OpenOperatorMode(benchmark::State& state)
+{
+    Rig rig;
+    (void)SaveSubmissions(kProfile, Submissions(kSubmissions));
+    (void)SaveReplies(kProfile, Replies(kReplies, kSubmissions / kReplies));
+    for (auto _ : state) {
+        rig.commands.Run(QStringLiteral("actMainWork01"));
+        if (rig.list.rows.size() != kSubmissions) {
+            state.SkipWithError("operator mode did not open");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenOperatorMode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_SelectAllAndMoveToDatabase(benchmark::State& state)
+{
+    Rig rig;
+    const LineList submissions = Submissions(kSubmissions);
+    const LineList replies = Replies(kReplies, kSubmissions / kReplies);
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)SaveSubmissions(kProfile, submissions);
+        (void)SaveReplies(kProfile, replies);
+        (void)SaveDatabase(kProfile, {});
+        rig.commands.Run(QStringLiteral("actMainWork01"));
+        state.ResumeTiming();
+        rig.commands.Run(QStringLiteral("actSubmList_Select"));
+        rig.commands.Run(QStringLiteral("actSubmList06"));
+        if (!rig.op.SubmissionList.isEmpty() || !rig.op.ReplyList.isEmpty()) {
+            state.SkipWithError("not every form was moved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SelectAllAndMoveToDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+QByteArray Message(int i)
+{
+    const QByteArray n = QByteArray::number(i);
+    return "From: Web form <forms@site.example>\r\nTo: owner@site.example\r\n"
+           "Date: Mon, 14 Dec 2026 09:30:00 +0100\r\nMessage-Id: <bench"
+        + n + "@forms.example>\r\nSubject: Order " + n
+        + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+          "Content-Transfer-Encoding: quoted-printable\r\n\r\n<!tbID>"
+        + kProfile.toLatin1() + "</!tbID>\r\n<!email>visitor" + n + "@example.org</!email>\r\n<!name>Visitor " + n
+        + "</!name>\r\n<!message>Gr=C3=BC=C3=9Fe, please call me back about order " + n + ".</!message>\r\n";
+}
+
+DovecotServer* Server(benchmark::State& state)
+{
+    static std::unique_ptr<DovecotServer> instance;
+    static QString failure;
+    if (!instance && failure.isEmpty()) {
+        failure = DovecotServer::unavailableReason();
+        if (failure.isEmpty()) {
+            instance = std::make_unique<DovecotServer>();
+            if (!instance->start())
+                failure = instance->error();
+            for (int i = 0; i < kMessages && failure.isEmpty(); ++i)
+                if (!instance->addMessage(Message(i)))
+                    failure = QStringLiteral("cannot seed the mailbox");
+        }
+    }
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return nullptr;
+    }
+    return instance.get();
+}
+
+// The POP3 route alone: what "Receive submissions" adds to it is the cost of storing.
+void BM_Pop3RouteAlone(benchmark::State& state)
+{
+    DovecotServer* dovecot = Server(state);
+    if (!dovecot)
+        return;
+    for (auto _ : state) {
+        TMailUnitList list;
+        if (!ReceivePop3Mail(list, kProfile, dovecot->plainPort(), QStringLiteral("127.0.0.1"), DovecotServer::login(),
+                             DovecotServer::password(), false)
+            || list.size() != size_t(kMessages)) {
+            state.SkipWithError("receiving failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Pop3RouteAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReceiveSubmissionsWithStoring(benchmark::State& state)
+{
+    DovecotServer* dovecot = Server(state);
+    if (!dovecot)
+        return;
+    Rig rig;
+    rig.UsePop3(dovecot->plainPort());
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)SaveSubmissions(kProfile, {});
+        rig.commands.Run(QStringLiteral("actMainWork01"));
+        rig.messages.calls.clear();
+        state.ResumeTiming();
+        rig.commands.Run(QStringLiteral("actSubmMain02"));
+        if (rig.op.SubmissionList.size() != kMessages) {
+            state.SkipWithError(qPrintable(QStringLiteral("receiving failed: ") + rig.messages.calls.value(0).text));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReceiveSubmissionsWithStoring)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
