@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 namespace velmora {
@@ -87,6 +88,18 @@ void SetHeaders(GMimeMessage* message, const TMailUnit& unit, const QString& mai
     g_date_time_unref(date);
 }
 
+// A new Message-ID (RFC 5322 section 3.6.4) whose right part is the sender's domain, which
+// IsValidAddress has checked; the left part is random.
+void SetMessageId(GMimeMessage* message, const QString& senderAddress)
+{
+    const QString domain = senderAddress.mid(senderAddress.lastIndexOf(QLatin1Char('@')) + 1);
+    const QByteArray left = QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + '.'
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '.'
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    const QByteArray id = left + '@' + domain.toUtf8();
+    g_mime_message_set_message_id(message, id.constData());
+}
+
 // The body by content type: the page file for "text/html", the text plus the attachment file as
 // multipart/mixed for the two multipart types (the text as a text/html part when the unit names an
 // HTML page), the text alone otherwise.
@@ -158,6 +171,7 @@ MailResult MimeWriter::Compose(const TMailUnit& unit, const QString& mailAgent, 
     AddAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, from);
     AddAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, to);
     SetHeaders(message.get(), unit, mailAgent, sendTime);
+    SetMessageId(message.get(), from.first().address);
     g_mime_message_set_mime_part(message.get(), body.get());
 
     out.sender = from.first().address;

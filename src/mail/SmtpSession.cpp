@@ -1,6 +1,7 @@
 #include "mail/SmtpSession.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace velmora {
 
@@ -46,16 +47,41 @@ QByteArray SmtpSession::DotStuffed(const QByteArray& wire)
     QByteArray out;
     out.reserve(wire.size() + wire.size() / 50 + 8);
     bool lineStart = true;
-    for (const char c : wire) {
+    const char* p = wire.constData();
+    const char* const end = p + wire.size();
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == '\r' || c == '\n') {
+            // CR LF, a lone CR and a lone LF all end a line, as CR LF (RFC 5321 section 2.3.8).
+            if (c == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            out.append("\r\n", 2);
+            lineStart = true;
+            continue;
+        }
         if (lineStart && c == '.')
             out.append('.');
         out.append(c);
-        lineStart = c == '\n';
+        lineStart = false;
     }
     if (!out.endsWith(kCrLf))
         out.append(kCrLf);
     out.append(".\r\n");
     return out;
+}
+
+QString SmtpSession::serverDescription() const
+{
+    return QStringLiteral("The SMTP server %1").arg(settings_.connection.host);
+}
+
+std::chrono::milliseconds SmtpSession::replyWait(std::chrono::milliseconds normal) const
+{
+    // Once the whole message is out, the server may take its time (RFC 5321 section 4.5.3.2.6:
+    // 10 minutes for the reply to the final dot).
+    if (state_ == State::DataEnd && socket().bytesToWrite() == 0)
+        return std::max(normal, std::chrono::milliseconds(std::chrono::minutes(10)));
+    return normal;
 }
 
 void SmtpSession::onConnected()

@@ -28,9 +28,12 @@ public:
 
     void start() override;
     [[nodiscard]] State state() const { return state_; }
+    [[nodiscard]] QString serverDescription() const override;
+    [[nodiscard]] std::chrono::milliseconds replyWait(std::chrono::milliseconds normal) const override;
 
-    // The message bytes as sent after DATA: every line starting with "." gets one more ".",
-    // the text ends with CR LF, then the closing "." line (RFC 5321 section 4.5.2).
+    // The message bytes as sent after DATA: every line end (CR LF, lone CR, lone LF) becomes
+    // CR LF, then every line starting with "." gets one more ".", the text ends with CR LF, and the
+    // closing "." line follows (RFC 5321 sections 2.3.8 and 4.5.2).
     [[nodiscard]] static QByteArray DotStuffed(const QByteArray& wire);
 
 private:

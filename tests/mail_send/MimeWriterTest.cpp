@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -107,7 +108,7 @@ TEST_P(ComposeUnsafeInput, NeverAddsAHeaderOrRecipient)
     EXPECT_EQ(mail.sender, QStringLiteral("a@x.test"));
     QStringList names = HeaderNames(mail.wire);
     names.sort();
-    EXPECT_EQ(names, (QStringList{"content-type", "date", "from", "mime-version", "subject", "to", "x-mailer"}));
+    EXPECT_EQ(names, (QStringList{"content-type", "date", "from", "message-id", "mime-version", "subject", "to", "x-mailer"}));
     EXPECT_FALSE(mail.wire.contains("\r\nBcc:")) << mail.wire.toStdString();
 }
 
@@ -146,6 +147,26 @@ TEST(ReadPageText, EndsEveryLineWithCrLfAndFindsLowerCasePath)
     EXPECT_EQ(text, QStringLiteral("<p>one</p>\r\n<p>zwei \u00fc</p>\r\n"));
     EXPECT_FALSE(MimeWriter::ReadPageText(dir.filePath(QStringLiteral("other.htm")), text));
     EXPECT_FALSE(MimeWriter::ReadPageText(QString(), text));
+}
+
+// RFC 5322 section 3.6.4: every message gets its own Message-ID, in the sender's domain.
+TEST(Compose, EveryMessageGetsAMessageIdInTheSendersDomain)
+{
+    TMailUnit unit = PlainUnit();
+    unit.FromAddress = QStringLiteral("Forms@Shop.Example.org");
+    QSet<QByteArray> ids;
+    for (int i = 0; i < 3; ++i) {
+        ComposedMail mail;
+        ASSERT_TRUE(MimeWriter::Compose(unit, QStringLiteral("Velmora"), QDateTime::currentDateTime(), mail).ok());
+        const QByteArray head = mail.wire.left(mail.wire.indexOf("\r\n\r\n") + 2);
+        const qsizetype at = head.indexOf("\r\nMessage-Id: <");
+        ASSERT_GE(at, 0) << head.toStdString();
+        const QByteArray id = head.mid(at + 14, head.indexOf("\r\n", at + 2) - at - 14);
+        EXPECT_TRUE(id.startsWith('<') && id.endsWith("@Shop.Example.org>")) << id.toStdString();
+        EXPECT_EQ(id.count('@'), 1) << id.toStdString();
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 3);
 }
 
 TEST(Compose, NonAsciiTextIsDeclaredUtf8AndNotSevenBit)

@@ -75,6 +75,13 @@ std::vector<SessionCase> Cases()
                            "C: ..first", "C: Subject: x", "C: ", "C: body", "C: ...dots", "C: ..", "C: .", "S: 250 queued"}
              + Quit(),
          MailErrorKind::None, 1},
+        {"LoneLineEndsBecomeCrLfBeforeStuffing", TransportSecurity::None, QString(),
+         {ComposedMail{QStringLiteral("a@x.test"), {QStringLiteral("d@y.test")},
+                       QByteArray("Subject: y\r\n\r\nhi\r.\rMAIL FROM:<evil@x.test>\n.\nend")}},
+         Greeting() + Extensions(QStringLiteral("HELP")) + OneRecipientTransaction().mid(0, 10)
+             + QStringList{"C: hi", "C: ..", "C: MAIL FROM:<evil@x.test>", "C: ..", "C: end", "C: .", "S: 250 queued"}
+             + Quit(),
+         MailErrorKind::None, 1},
         {"HeloWhenEhloRefusedAndRsetBeforeEachMessage", TransportSecurity::None, user, {OneRecipientMail(), OneRecipientMail()},
          Greeting() + QStringList{"S: 502 5.5.1 EHLO not implemented", "C: HELO client.test", "S: 250 hello"}
              + OneRecipientTransaction() + OneRecipientTransaction() + Quit(),
@@ -168,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, DotStuffing,
                                            StuffCase{"a\r\n.\r\n", "a\r\n..\r\n.\r\n"},
                                            StuffCase{"a\r\n..b\r\n", "a\r\n...b\r\n.\r\n"},
                                            StuffCase{"x.y\r\n", "x.y\r\n.\r\n"},
-                                           StuffCase{"no end", "no end\r\n.\r\n"}));
+                                           StuffCase{"no end", "no end\r\n.\r\n"},
+                                           StuffCase{"a\r.\rb", "a\r\n..\r\nb\r\n.\r\n"},
+                                           StuffCase{"a\n.\nb\n", "a\r\n..\r\nb\r\n.\r\n"},
+                                           StuffCase{"a\r\r\nb\n\r", "a\r\n\r\nb\r\n\r\n.\r\n"},
+                                           StuffCase{".\r", "..\r\n.\r\n"}));
 
 } // namespace

@@ -5,6 +5,10 @@
 //   "S: text"  send "text\r\n";   "C: text"  the next line from the client must be "text";
 //   "[drop]"   close the connection;   "wait"  send nothing more, keep the connection open;
 //   "ignore"   like "wait", and whatever the client sends from then on is not checked.
+//   "[flood N]"   send N bytes of "x" with no line end;   "[lines N]"  send N bytes as 1000-byte lines;
+//   "[pause N]"   wait N milliseconds before the next row;
+//   "[data]"      a client row: every line up to and including "." (an SMTP message), unchecked;
+//   "[slowread]"  from now on read at most 128 KB from the client every 20 ms (a slow peer).
 // The server stops (and its connection closes) when the object is destroyed.
 
 #include <QObject>
@@ -36,6 +40,9 @@ private:
     void onNewConnection();
     void onReadyRead();
     void play();
+    void processLines();
+    void readSlowly();
+    [[nodiscard]] bool playSpecial(const QString& row);
 
     QTcpServer server_;
     QPointer<QTcpSocket> client_;
@@ -44,6 +51,9 @@ private:
     QStringList problems_;
     QStringList received_;
     QByteArray buffer_;
+    bool inData_ = false;
+    bool paused_ = false;
+    bool slowRead_ = false;
 };
 
 } // namespace velmora::test
