@@ -5,6 +5,8 @@
 #include "mail/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
+#include "shell/TLinkBand.h"
+#include "shell/TLinkPanelManager.h"
 #include "shell/TfrmMain.h"
 #include "shell/WindowSizeRules.h"
 #include "submissions/operator/views/OperatorModePages.h"
@@ -91,6 +93,19 @@ TEST_F(PageFitTest, EveryPageFitsTheSmallestWindow)
         EXPECT_TRUE(overflows.isEmpty()) << "page " << i << " (" << page->objectName().toStdString() << ") in "
                                          << stack->width() << " x " << stack->height() << ": "
                                          << overflows.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// The side panel's tallest stack of link panels fits beside the work area too.
+TEST_F(PageFitTest, EveryLinkGroupFitsTheSmallestWindow)
+{
+    OpenSmallestWindow();
+    const int height = window.findChild<QWidget*>(QStringLiteral("MainPanel"))->height();
+    for (const char* group : {"panMainMenu", "panProfileManager", "panSubmMode", "panDatabase", "panProfileSet",
+                              "panProFormStruct", "panReplySetMain", "panProPOP3set", "panProSMTPset"}) {
+        const TLinkBand* band = window.PanelManager()->FindGroup(QString::fromLatin1(group));
+        ASSERT_NE(band, nullptr) << group;
+        EXPECT_LE(band->NextTop(), height) << group;
     }
 }
 
