@@ -1,0 +1,155 @@
+// The operator windows on their own: the list model and page (check boxes, icons, selection
+// signals), the form view (styles, colours, values as plain text), the e-mail dialog (blank box
+// refused, dialog stays open) and the loading window.
+#include "shell/ShellTestDoubles.h"
+#include "submissions/operator/FormContent.h"
+#include "submissions/operator/views/SubmissionListModel.h"
+#include "submissions/operator/views/TFormContentPage.h"
+#include "submissions/operator/views/TSubmissionListPage.h"
+#include "submissions/operator/views/TformChangeEmail.h"
+#include "submissions/operator/views/TformLoading.h"
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+QIcon Swatch(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
+{
+    const QIcon plain = Swatch(Qt::blue);
+    const QIcon replied = Swatch(Qt::green);
+    TSubmissionListPage page(plain, replied, Swatch(Qt::red));
+    QSignalSpy chosen(&page, &TSubmissionListPage::rowChosen);
+    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("<b>A</b>"), false},
+                             {QStringLiteral("b@x.org"), QStringLiteral("B"), true}});
+    SubmissionListModel& model = *page.Model();
+
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("E-mail"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name of submitter"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("<b>A</b>"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), plain.cacheKey());
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), replied.cacheKey());
+    EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsUserCheckable));
+
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>{1});
+    page.SetAllSubmissionsChecked(true);
+    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>({0, 1}));
+    page.SetAllSubmissionsChecked(false);
+    EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
+
+    page.SelectSubmissionRow(1); // chosen by a command: no signal back
+    EXPECT_TRUE(chosen.isEmpty());
+    page.List()->selectRow(0); // chosen by the user
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 0);
+    page.List()->clearSelection();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.takeFirst().at(0).toInt(), -1);
+
+    page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
+    EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST(FormContentPage, BoldLabelsColouredValuesAndMarkupAsText)
+{
+    TFormContentPage page(Swatch(Qt::green), Swatch(Qt::red));
+    page.ShowFormContent({{QStringLiteral("Name"), true, FormContentColour::Label},
+                          {QStringLiteral(" : <b>x</b><script>\r\nline two\n"), false, FormContentColour::Value},
+                          {QStringLiteral("date"), true, FormContentColour::Other},
+                          {QStringLiteral(" : 3/14/2026\n"), false, FormContentColour::Other}});
+    QTextDocument* document = page.Box()->document();
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("Name : <b>x</b><script>\nline two\ndate : 3/14/2026\n"));
+
+    QList<std::tuple<QString, bool, QColor>> runs;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            runs.append({fragment.text(), fragment.charFormat().fontWeight() == QFont::Bold,
+                         fragment.charFormat().foreground().color()});
+        }
+    }
+    const QList<std::tuple<QString, bool, QColor>> expected{
+        {QStringLiteral("Name"), true, QColor(62, 62, 62)},
+        {QStringLiteral(" : <b>x</b><script>"), false, QColor(0, 32, 117)},
+        {QStringLiteral("line two"), false, QColor(0, 32, 117)},
+        {QStringLiteral("date"), true, QColor(128, 128, 128)},
+        {QStringLiteral(" : 3/14/2026"), false, QColor(128, 128, 128)}};
+    EXPECT_EQ(runs, expected);
+
+    page.SetReplyMarkerVisible(true);
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("imageSubmReview_Email"))->isHidden());
+    page.SetFormEmail(QStringLiteral("a@x.org"));
+    EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("txtSubmAnketa_Email"))->text(), QStringLiteral("a@x.org"));
+    page.ShowFormContent({});
+    EXPECT_TRUE(document->isEmpty());
+}
+
+TEST(ChangeEmailDialog, BlankBoxIsRefusedAndTheDialogStaysOpen)
+{
+    ScriptedMessages messages;
+    TformChangeEmail dialog(nullptr, messages);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CORRECT RECEIVER E-MAIL"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btControl_OK"));
+    ASSERT_NE(ok, nullptr);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.EmailBox()->text(), QStringLiteral("old@x.org"));
+        dialog.EmailBox()->setText(QStringLiteral("   "));
+        ok->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Result(), QStringLiteral("cancel"));
+        dialog.EmailBox()->setText(QStringLiteral(" New@X.org "));
+        ok->click();
+    });
+    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org")), std::optional<QString>(QStringLiteral(" New@X.org ")));
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("You left the field blank. You should enter an e-mail in order to "
+                                                     "complete the operation successfully."));
+    EXPECT_EQ(dialog.Result(), QStringLiteral("ok"));
+
+    QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org")), std::nullopt);
+    EXPECT_EQ(dialog.Result(), QStringLiteral("cancel"));
+}
+
+TEST(LoadingWindow, ModelessOnTopWithItsOneLine)
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    TformLoading loading(&owner);
+    EXPECT_EQ(loading.windowTitle(), QStringLiteral("Receiving submissions ..."));
+    EXPECT_TRUE(loading.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto* line = loading.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Receiving submissions.... Please wait"));
+    EXPECT_TRUE(line->isReadOnly());
+    EXPECT_TRUE(line->font().bold());
+    loading.ShowLoading();
+    EXPECT_TRUE(loading.isVisible());
+    EXPECT_FALSE(loading.isModal());
+    loading.CloseLoading();
+    EXPECT_FALSE(loading.isVisible());
+}
+
+} // namespace
+} // namespace velmora::test
