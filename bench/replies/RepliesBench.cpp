@@ -1,0 +1,212 @@
+// "Reply to all forms" over 10,000 forms with a tagged template, and "Send replies" of 2,000
+// prepared replies to a local aiosmtpd, measured beside one plain client (Python's smtplib)
+// sending the same composed messages on one connection in the same run.
+#include "mail/MimeWriter.h"
+#include "mail/ProgressSink.h"
+#include "mail/LinuxMailAgentPlatform.h"
+#include "mail/MailConversions.h"
+#include "mailsupport/SmtpServer.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MessageBoxPort.h"
+#include "shell/RecordCodec.h"
+#include "shell/ShellState.h"
+#include "shell/TextUtils.h"
+#include "submissions/operator/OperatorState.h"
+#include "submissions/operator/SubmissionListView.h"
+#include "submissions/replies/CaretMemory.h"
+#include "submissions/replies/FileChooserPort.h"
+#include "submissions/replies/MessageEditorModel.h"
+#include "submissions/replies/ReplyController.h"
+#include "submissions/replies/ReplyDialogPorts.h"
+#include "submissions/replies/ReplyEditorController.h"
+#include "submissions/replies/ReplyWork.h"
+#include "submissions/replies/SendRepliesController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+test::SmtpServer* server = nullptr;
+QTemporaryDir* home = nullptr;
+
+class Quiet : public ProgressSink, public MessageBoxPort, public SubmissionListView, public FileChooserPort,
+              public ReplyGeneralDialogPort, public TemplateSelectionPort, public ReplyEditorPort {
+public:
+    void SetProgress(int, const QString&, const QString&) override {}
+    void ShowProgress() override {}
+    void CloseProgress() override {}
+    bool CancelRequested() const override { return false; }
+    QString GetAnswer(const QString&, const QString&, const QString&) override { return QStringLiteral("ok"); }
+    void ShowSubmissionRows(const QList<SubmissionRow>&) override {}
+    void SelectSubmissionRow(int) override {}
+    QList<int> CheckedSubmissionRows() const override { return {}; }
+    void SetAllSubmissionsChecked(bool) override {}
+    void SetListEmail(const QString&) override {}
+    QString ListEmail() const override { return {}; }
+    void FocusSubmissionList() override {}
+    std::optional<QString> ChooseFile(const QString&) override { return std::nullopt; }
+    std::optional<ReplyGeneralValues> RunReplyGeneral(const ReplyGeneralValues&) override { return std::nullopt; }
+    bool RunTemplateSelection(TemplateSelectionModel&) override { return false; }
+    bool RunReplyEditor() override { return true; }
+};
+
+// An open operator state with count forms and a default tagged template, files in a new folder.
+OperatorState FormsState(int count, const QString& folder)
+{
+    OperatorState s;
+    s.IsOpen = true;
+    s.CurrentProfile.Id = QStringLiteral("bench");
+    s.ProfileFolder = folder;
+    for (const char* name : {"email", "name", "city", "order"})
+        s.FormStructure.append(EncodeRecord(RFormStructUnit{QString::fromLatin1(name), {}, {}, {}}));
+    RReplyUnit t;
+    t.Id = QStringLiteral("t1");
+    t.Name = QStringLiteral("Thanks");
+    t.Subject = QStringLiteral("Your order");
+    t.SenderEmail = QStringLiteral("shop@form.test");
+    t.SenderName = QStringLiteral("Shop");
+    t.Text = QStringLiteral("Dear <!=name>,\r\nyour order <!=order> goes to <!=city> today.\r\nRegards").repeated(3);
+    t.Format = QStringLiteral("text");
+    t.Default = QStringLiteral("yes");
+    s.TemplateList = {EncodeRecord(t)};
+    s.DefaultTemplateIndex = 0;
+    s.OutgoingRoute.SenderEmail = QStringLiteral("shop@form.test");
+    s.SubmissionList.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RMailUnitIn f;
+        f.Id = QStringLiteral("<m%1@site.test>").arg(i);
+        f.Email = QStringLiteral("visitor%1@site.test").arg(i);
+        f.Name = QStringLiteral("Visitor Nr %1").arg(i);
+        f.Replied = QStringLiteral("no");
+        f.Body = QStringLiteral("<!tbID>bench</!tbID><!email>%1</!email><!name>%2</!name><!city>Troms\u00f8</!city>"
+                                "<!order>A-%3</!order>")
+                     .arg(f.Email, f.Name)
+                     .arg(i);
+        s.SubmissionList.append(EncodeRecord(f));
+    }
+    s.SubmTempPath = JoinPath(folder, QStringLiteral("submtemp.vdb"));
+    s.SubmPermPath = JoinPath(folder, QStringLiteral("submperm.vdb"));
+    s.ReplTempPath = JoinPath(folder, QStringLiteral("repltemp.vdb"));
+    s.ReplPermPath = JoinPath(folder, QStringLiteral("replperm.vdb"));
+    s.DbMainPath = JoinPath(folder, QStringLiteral("dbmain.vdb"));
+    return s;
+}
+
+// Fills ReplyList with one reply per form, as "Reply to all forms" does.
+void ReplyToAll(OperatorState& state)
+{
+    ShellState shell;
+    CommandRegistry commands;
+    ReplyWork work;
+    Quiet quiet;
+    CaretMemory caret;
+    MessageEditorModel model({false, false, {}}, {quiet, quiet, caret});
+    ReplyEditorController editor(state, work, model, {quiet, quiet, quiet});
+    ReplyController replying(shell, state, work, commands, editor, {quiet, quiet, quiet});
+    replying.ReplyToAll();
+}
+
+void BM_ReplyToAll10000(benchmark::State& st)
+{
+    for (auto _ : st) {
+        st.PauseTiming();
+        const QString folder = home->filePath(QStringLiteral("all"));
+        QDir().mkpath(folder);
+        OperatorState state = FormsState(10000, folder);
+        st.ResumeTiming();
+        ReplyToAll(state);
+        if (state.ReplyList.size() != 10000)
+            st.SkipWithError("not every form got a reply");
+    }
+}
+BENCHMARK(BM_ReplyToAll10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The composed messages in files for the plain client: sender, recipient, then the wire.
+void WriteComposed(const OperatorState& state, const QString& folder)
+{
+    QDir().mkpath(folder);
+    int n = 0;
+    for (const QString& line : state.ReplyList) {
+        ComposedMail mail;
+        (void)MimeWriter::Compose(*MailUnitFromReply(DecodeRecord<RMailUnitOut>(line)), QStringLiteral("Velmora"),
+                                  QDateTime::currentDateTime(), mail);
+        QFile file(QStringLiteral("%1/%2.eml").arg(folder).arg(n++, 6, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+        file.write(mail.sender.toUtf8() + '\n' + mail.recipients.first().toUtf8() + '\n' + mail.wire);
+    }
+}
+
+double PlainClientSeconds(const QString& folder)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VELMORA_BENCH_DIR "/plain_smtp_client.py"), folder,
+                  QString::number(server->startTlsPort())});
+    python.waitForFinished(600000);
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+void BM_SendReplies2000(benchmark::State& st)
+{
+    const LinuxMailAgentPlatform agents;
+    double plain = 0;
+    double ours = 0;
+    for (auto _ : st) {
+        const QString folder = home->filePath(QStringLiteral("send%1").arg(st.iterations()));
+        QDir().mkpath(folder);
+        OperatorState state = FormsState(2000, folder);
+        ReplyToAll(state);
+        state.OutgoingRoute.Id = QStringLiteral("smtp1");
+        state.OutgoingRoute.Host = QStringLiteral("127.0.0.1");
+        state.OutgoingRoute.Port = server->startTlsPort();
+        state.OutgoingRoute.Security = QStringLiteral("none");
+        WriteComposed(state, folder + QStringLiteral("/plain"));
+        server->clear();
+        plain += PlainClientSeconds(folder + QStringLiteral("/plain"));
+        server->clear();
+        CommandRegistry commands;
+        Quiet quiet;
+        SendRepliesController sending(state, commands, {quiet, quiet, agents});
+        QElapsedTimer timer;
+        timer.start();
+        sending.SendReplies();
+        ours += timer.nsecsElapsed() / 1e9;
+        if (!state.ReplyList.isEmpty())
+            st.SkipWithError("replies left in the outbox");
+    }
+    st.counters["velmora_s"] = ours / st.iterations();
+    st.counters["plain_client_s"] = plain / st.iterations();
+    st.counters["speed_ratio"] = plain / ours;
+}
+BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    home = &dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    test::SmtpServer smtp(QStringLiteral("bench"), QStringLiteral("bench-pass"));
+    if (!smtp.start()) {
+        std::fprintf(stderr, "SMTP server did not start: %s\n", qPrintable(smtp.error()));
+        return 1;
+    }
+    server = &smtp;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
