@@ -263,6 +263,15 @@ TEST_F(ReceiveFromAgent, StoresUnderTheLoadingWindowThenDeletesTheStoredItems)
     EXPECT_EQ(agents.Outlook().InboxEntryIds(), QStringList{QStringLiteral("E2")});
 }
 
+TEST_F(ReceiveFromAgent, ProfileFolderRemovedMeanwhileIsMadeAgainForTheStore)
+{
+    ASSERT_TRUE(QDir(op.ProfileFolder).removeRecursively());
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 2 new submissions.")});
+    EXPECT_EQ(StoredSubmissions().size(), 2);
+    EXPECT_EQ(agents.Outlook().InboxCount(), 1);
+}
+
 TEST_F(ReceiveFromAgent, UnavailableAgentShowsOnlyTheSentence)
 {
     agents.Outlook().inboxAvailable = false;
