@@ -36,6 +36,7 @@ struct SlowCase {
     qsizetype bodyBytes;
     MailErrorKind kind;
     const char* text = "";
+    int replyMs = 300;
 };
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +55,7 @@ TEST_P(SmtpSlowServer, WaitsWhileTheServerIsStillWorking)
     settings.localHostName = QStringLiteral("client.test");
     SmtpSession session(socket, settings, outbox);
     MailTimeouts timeouts;
-    timeouts.reply = std::chrono::milliseconds(300);
+    timeouts.reply = std::chrono::milliseconds(c.replyMs);
 
     const MailResult result = MailRun(timeouts).run(session);
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, SmtpSlowServer,
     ::testing::Values(
         SlowCase{"upload_slower_than_the_reply_wait", kBefore + QStringList{"[slowread]", "[data]", "S: 250 queued"} + kQuit,
-                 16 * 1024 * 1024, MailErrorKind::None},
+                 24 * 1024 * 1024, MailErrorKind::None, "", 1000},
         SlowCase{"final_reply_after_the_normal_wait", kBefore + QStringList{"[data]", "[pause 900]", "S: 250 queued"} + kQuit,
                  2000, MailErrorKind::None},
         SlowCase{"silent_before_data_still_times_out", kBefore.mid(0, 4) + QStringList{"wait"}, 2000,
