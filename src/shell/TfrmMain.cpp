@@ -54,7 +54,15 @@ TfrmMain::TfrmMain(QWidget* parent)
     help_->AttachHelpKey(this);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // An opener still running (xdg-open waiting for the browser it started) is left to run on
+    // rather than killed with the window, which could take the browser with it.
+    for (QProcess* opener : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        if (opener->state() != QProcess::NotRunning)
+            opener->setParent(nullptr);
+    }
+}
 
 void TfrmMain::UseProgramFont()
 {

@@ -20,7 +20,6 @@ TitleStripMover* TitleStripMover::Attach(QWidget& window, QWidget& strip)
     auto* mover = new TitleStripMover(window, strip);
     window.installEventFilter(mover);
     strip.installEventFilter(mover);
-    strip.setCursor(Qt::SizeAllCursor);
     return mover;
 }
 
