@@ -163,6 +163,7 @@ void TServerSettingsDialog::OnPortEdited(const QString& text)
 void TServerSettingsDialog::Prepare(const ServerDialogValues& values)
 {
     title_->setText(values.title);
+    setWindowTitle(values.title); // what assistive tools and the task switcher name it: the strip's text
     name_->setText(values.name);
     host_->setText(values.host);
     port_->setText(values.port);

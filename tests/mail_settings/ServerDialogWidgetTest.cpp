@@ -178,6 +178,8 @@ TEST_P(ServerDialogTest, OwnTitleStripIsTheOnlyTitle)
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->mapTo(dialog.get(), QPoint(0, 0)).y(), 1) << "the strip is the top of the dialog, under its outline";
     EXPECT_EQ(dialog->findChildren<QToolButton*>(QStringLiteral("imgCloseForm")).size(), 1);
+    // Named as its strip reads.
+    EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(GetParam().addTitle));
 }
 
 TEST_P(ServerDialogTest, OkRefusesEmptyFieldAndStaysOpen)
