@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <string_view>
-#include <unordered_set>
 
 namespace velmora {
 
@@ -174,33 +172,65 @@ std::vector<qsizetype> FindByEmailOrId(const RecordLines& lines, const SearchCri
     std::vector<qsizetype> found;
     if (email.IsEmpty() && id.isEmpty())
         return found;
+    QByteArrayView recordId, recordEmail;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const RecordPieces pieces = lines.Pieces(i);
-        if (!pieces.wellFormed)
+        // The leading pieces decide; only a match is checked for the rest of its line.
+        if (!lines.LeadingPieces(i, recordId, recordEmail))
             continue;
-        if ((!email.IsEmpty() && email.Matches(pieces.email)) || (!id.isEmpty() && pieces.id == id))
+        const bool matches = (!email.IsEmpty() && email.Matches(recordEmail)) || (!id.isEmpty() && recordId == id);
+        if (matches && lines.Pieces(i).wellFormed)
             found.push_back(i);
     }
     return found;
 }
 
-// Hashes and compares keys without regard to ASCII letter case (the keys of other text are folded
-// before they get here).
-struct CaseInsensitiveHash {
-    size_t operator()(std::string_view key) const
+size_t CaseInsensitiveHash(QByteArrayView key)
+{
+    size_t h = 1469598103934665603ULL;
+    for (const char c : key)
+        h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
+    return h;
+}
+
+bool CaseInsensitiveEqual(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The addresses seen so far: an open-addressing table of positions in a list of keys, sized once
+// for every address that can come, so a million addresses cost three allocations. Keys compare
+// without regard to ASCII letter case (keys of other text are folded before they get here).
+class SeenEmails {
+public:
+    explicit SeenEmails(size_t expected)
     {
-        size_t h = 1469598103934665603ULL;
-        for (const char c : key)
-            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
-        return h;
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        slots_.assign(capacity, 0);
+        keys_.reserve(expected);
     }
-};
-struct CaseInsensitiveEqual {
-    bool operator()(std::string_view a, std::string_view b) const
+
+    // True when the key was not there before (it is now).
+    bool Insert(QByteArrayView key)
     {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = CaseInsensitiveHash(key) & mask;; slot = (slot + 1) & mask) {
+            const uint32_t entry = slots_[slot];
+            if (entry == 0) {
+                keys_.push_back(key);
+                slots_[slot] = static_cast<uint32_t>(keys_.size());
+                return true;
+            }
+            if (CaseInsensitiveEqual(keys_[entry - 1], key))
+                return false;
+        }
     }
+
+private:
+    std::vector<uint32_t> slots_; // 0: free; else 1 + position in keys_
+    std::vector<QByteArrayView> keys_;
 };
 
 } // namespace
@@ -253,8 +283,7 @@ std::vector<qsizetype> DatabaseSearch::Find(const RecordLines& lines, const Sear
 
 std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines& lines, const std::vector<qsizetype>& found)
 {
-    std::unordered_set<std::string_view, CaseInsensitiveHash, CaseInsensitiveEqual> seen;
-    seen.reserve(found.size());
+    SeenEmails seen(found.size());
     std::deque<QByteArray> foldedKeys; // keys of e-mails that are not plain ASCII
     std::vector<qsizetype> kept;
     kept.reserve(found.size());
@@ -266,7 +295,7 @@ std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines&
             foldedKeys.push_back(FoldedKey(email));
             email = foldedKeys.back();
         }
-        if (seen.insert(std::string_view(email.data(), static_cast<size_t>(email.size()))).second)
+        if (seen.Insert(email))
             kept.push_back(i);
     }
     return kept;

@@ -7,30 +7,70 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace {
 
 constexpr char Terminator = 0x03;
 
-// Adds the spans of every line of bytes: a line ends at LF, CR LF or a lone CR.
-void SplitLines(const QByteArray& bytes, std::vector<LineSpan>& spans)
+// The first CR or LF at or after p, or end.
+const char* FindLineBreak(const char* p, const char* end)
 {
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Adds the spans of every line of bytes: a line ends at LF, CR LF or a lone CR.
+void SplitLines(const char* begin, qsizetype size, std::vector<LineSpan>& spans)
+{
+    const char* const end = begin + size;
     const char* p = begin;
     while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* lineEnd = lf ? lf : end;
-        const char* text = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-        // A lone CR inside ends a line of its own (rare: only files written elsewhere).
-        while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(text - p)))) {
-            spans.push_back({p - begin, cr - p});
-            p = cr + 1;
-        }
-        spans.push_back({p - begin, text - p});
-        p = lf ? lf + 1 : end;
+        const char* lineEnd = FindLineBreak(p, end);
+        spans.push_back({p - begin, lineEnd - p});
+        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+            ++lineEnd;
+        p = lineEnd + 1;
     }
+}
+
+// The file mapped read-only, or nothing for an empty, missing or unreadable file.
+std::shared_ptr<const void> MapFile(const QString& path, qsizetype& size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return {};
+    size = static_cast<qsizetype>(info.st_size);
+    const size_t length = static_cast<size_t>(info.st_size);
+    return std::shared_ptr<const void>(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
 }
 
 } // namespace
@@ -38,15 +78,19 @@ void SplitLines(const QByteArray& bytes, std::vector<LineSpan>& spans)
 RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes))
 {
     spans_.reserve(static_cast<size_t>(bytes_.size() / 64 + 1));
-    SplitLines(bytes_, spans_);
+    SplitLines(bytes_.constData(), bytes_.size(), spans_);
 }
 
 RecordLines RecordLines::Load(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return RecordLines(file.readAll());
+    RecordLines lines;
+    qsizetype size = 0;
+    if (path.isEmpty() || !(lines.mapping_ = MapFile(path, size)))
+        return lines;
+    lines.bytes_ = QByteArray::fromRawData(static_cast<const char*>(lines.mapping_.get()), size);
+    lines.spans_.reserve(static_cast<size_t>(size / 64 + 1));
+    SplitLines(lines.bytes_.constData(), size, lines.spans_);
+    return lines;
 }
 
 QByteArrayView RecordLines::Line(qsizetype index) const
@@ -105,8 +149,8 @@ RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
         subset.spans_.push_back(spans_.at(static_cast<size_t>(i)));
         total += subset.spans_.back().length;
     }
-    if (total * 2 >= bytes_.size()) {
-        subset.bytes_ = bytes_; // most of the file: share it
+    if (!mapping_ && total * 2 >= bytes_.size()) {
+        subset.bytes_ = bytes_; // most of a buffer of its own: share it
         return subset;
     }
     // A few lines keep only their own bytes, not the whole file.
@@ -129,8 +173,27 @@ void RecordLines::RemoveFlagged(const std::vector<char>& flags)
     spans_.resize(kept);
 }
 
+bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayView& email) const
+{
+    const QByteArrayView line = Line(index);
+    const char* const end = line.data() + line.size();
+    const char* first = static_cast<const char*>(std::memchr(line.data(), Terminator, static_cast<size_t>(line.size())));
+    if (!first)
+        return false;
+    const char* second = static_cast<const char*>(std::memchr(first + 1, Terminator, static_cast<size_t>(end - first - 1)));
+    if (!second)
+        return false;
+    const char* third = static_cast<const char*>(std::memchr(second + 1, Terminator, static_cast<size_t>(end - second - 1)));
+    if (!third)
+        return false;
+    id = QByteArrayView(line.data(), first - line.data());
+    email = QByteArrayView(second + 1, third - second - 1);
+    return true;
+}
+
 void RecordLines::Clear()
 {
+    mapping_.reset();
     bytes_.clear();
     spans_.clear();
     spans_.shrink_to_fit();

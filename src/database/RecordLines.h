@@ -3,6 +3,9 @@
 // in it. A million records stay one allocation plus a table of positions, a line is decoded only
 // when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
 //
+// A file is read by mapping it into memory (no copy of its 100 MB); lines taken from it with
+// Subset get a buffer of their own, so a list kept between commands never depends on the file.
+//
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
 #include "shell/RecordKinds.h"
@@ -11,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -43,10 +47,14 @@ public:
     // The line as text: UTF-8 when valid, else Latin-1 (as the store reads a file).
     [[nodiscard]] QString LineText(qsizetype index) const;
     [[nodiscard]] RecordPieces Pieces(qsizetype index) const { return SplitRecord(Line(index)); }
+    // The first three pieces of a line (Id, Reserved, Email) without looking further; false when
+    // the line has fewer terminators. Pieces() tells whether the line is well-formed.
+    [[nodiscard]] bool LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayView& email) const;
     // The line decoded; throws ConversionError for a date that cannot be read.
     [[nodiscard]] RDatabaseUnit Record(qsizetype index) const;
 
-    // A list of some of these lines, in the order given, sharing this buffer.
+    // A list of some of these lines, in the order given: sharing this buffer when it is the list's
+    // own and most of it is kept, else with a buffer of its own.
     [[nodiscard]] RecordLines Subset(const std::vector<qsizetype>& indices) const;
     // Drops every line whose flag is set, in one pass.
     void RemoveFlagged(const std::vector<char>& flags);
@@ -61,6 +69,7 @@ public:
     [[nodiscard]] static QString BytesToText(QByteArrayView bytes);
 
 private:
+    std::shared_ptr<const void> mapping_; // the mapped file behind bytes_, when there is one
     QByteArray bytes_;
     std::vector<LineSpan> spans_;
 };
