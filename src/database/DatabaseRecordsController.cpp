@@ -156,13 +156,17 @@ void DatabaseRecordsController::DeleteFromDatabase()
         Tell(T::Mistake, T::Restricted, T::NothingToDelete);
         return;
     }
-    state_.DatabaseList = RecordLines::Load(state_.DatabasePath);
-    if (state_.DatabaseList.isEmpty()) {
+    if (RecordLines::Load(state_.DatabasePath).isEmpty()) {
         Tell(T::Mistake, T::Restricted, T::NoRecords);
         return;
     }
-    if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteQuestion) == T::Cancel) {
-        state_.DatabaseList.Clear();
+    if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteQuestion) == T::Cancel)
+        return;
+    // Read after the question, so the file is not held while the user decides; a file that went
+    // away meanwhile is never replaced by an empty one.
+    state_.DatabaseList = RecordLines::Load(state_.DatabasePath);
+    if (state_.DatabaseList.isEmpty()) {
+        Tell(T::Mistake, T::Restricted, T::NoRecords);
         return;
     }
     state_.DatabaseList.RemoveFlagged(LinesToDelete(state_));

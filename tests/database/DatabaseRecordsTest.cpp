@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace velmora::test {
 namespace {
 
@@ -96,14 +99,33 @@ TEST_F(DatabaseRecordsTest, FailedWriteKeepsTheFileAndTheList)
 {
     FiveRecords();
     list.Check({0});
-    // The profile folder goes away while the question is open, so the file cannot be replaced.
-    const QString folder = ProfileFolder(QStringLiteral("p1"));
-    messages.onQuestion = [folder] { ASSERT_TRUE(QDir().rename(folder, folder + ".away")); };
+    // While the question is open, files may grow to a few bytes only (this binds root too), so the
+    // new dbmain.vdb cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    messages.onQuestion = [before] {
+        rlimit tiny = before;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    };
     EXPECT_THROW(records.DeleteFromDatabase(), StoreWriteError);
-    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_EQ(DatabaseBytes(), Crlf(lines));
     EXPECT_EQ(list.Ids().size(), 5);
     EXPECT_EQ(mode.State().Checked[0], 1);
+}
+
+TEST_F(DatabaseRecordsTest, DatabaseGoneDuringTheQuestionIsNotWrittenEmpty)
+{
+    FiveRecords();
+    list.Check({0});
+    const QString path = ProfileFilePath(QStringLiteral("p1"), StoreFileName::DbMain);
+    messages.onQuestion = [path] { ASSERT_TRUE(QFile::remove(path)); };
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain04")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::DeleteQuestion, DatabaseTexts::NoRecords}));
+    EXPECT_EQ(list.Ids().size(), 5);
 }
 
 TEST_F(DatabaseRecordsTest, ShowRecordUsesTheKeptSubmissionWithAnExactId)
