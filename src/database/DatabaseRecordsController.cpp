@@ -1,5 +1,6 @@
 #include "database/DatabaseRecordsController.h"
 
+#include "database/AtomicWrite.h"
 #include "database/DatabaseModeController.h"
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
@@ -9,9 +10,6 @@
 #include "shell/MessageBoxPort.h"
 #include "shell/RecordCodec.h"
 #include "shell/StoreFile.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <string_view>
@@ -26,19 +24,6 @@ namespace {
 std::string_view View(QByteArrayView bytes)
 {
     return {bytes.data(), static_cast<size_t>(bytes.size())};
-}
-
-// Replaces the file by bytes: a temporary file beside it, renamed over it once complete.
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir() || !file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // For each key, the database lines that carry it, in file order; taken from the back.
@@ -170,7 +155,7 @@ void DatabaseRecordsController::DeleteFromDatabase()
         return;
     }
     state_.DatabaseList.RemoveFlagged(LinesToDelete(state_));
-    const bool written = WriteBytes(state_.DatabasePath, state_.DatabaseList.Joined());
+    const bool written = ReplaceFileBytes(state_.DatabasePath, state_.DatabaseList.Joined());
     state_.DatabaseList.Clear();
     if (!written)
         throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(state_.DatabasePath).toStdString());

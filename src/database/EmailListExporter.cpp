@@ -1,5 +1,6 @@
 #include "database/EmailListExporter.h"
 
+#include "database/AtomicWrite.h"
 #include "database/DatabasePorts.h"
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
@@ -10,7 +11,6 @@
 #include "shell/ShellPicture.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -53,9 +53,7 @@ void EmailListExporter::Export(const QString& presetName, const QString& filter,
     const QString path = ports_.files.ChooseSaveFile(ProgramFolder(), presetName, filter);
     if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return;
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
-    if (!written) {
+    if (!ReplaceFileBytes(path, content)) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::FileNotWritten + path);
         return;
     }
