@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -61,8 +62,10 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     page.List()->selectRow(0); // chosen by the user
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 0);
-    page.List()->clearSelection();
-    ASSERT_EQ(chosen.size(), 1);
+    page.resize(400, 300);
+    page.show();
+    QTest::mouseClick(page.List()->viewport(), Qt::LeftButton, {}, QPoint(20, page.List()->viewport()->height() - 5));
+    ASSERT_EQ(chosen.size(), 1); // a click below the rows leaves nothing chosen
     EXPECT_EQ(chosen.takeFirst().at(0).toInt(), -1);
 
     page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
