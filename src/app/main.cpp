@@ -13,6 +13,7 @@
 #include "webform/WebFormCreation.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The desktop matches the windows with the menu entry and shows the application icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/velmora.svg")));
 
     // A second copy ends at once and silently; the first keeps the lock until it ends.
     velmora::InstanceGuard guard(velmora::InstanceGuard::LockPathIn(velmora::ProgramFolder()));

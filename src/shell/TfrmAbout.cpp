@@ -35,7 +35,17 @@ TfrmAbout::TfrmAbout(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog)
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    // The application icon, as the desktop shows it in its menu, stands above the version.
+    const QIcon appIcon = ProgramPictures::Named(QStringLiteral("velmora"));
+    setWindowIcon(appIcon);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("imgAppIcon"));
+    icon->setPixmap(appIcon.pixmap(QSize(48, 48)));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setAccessibleName(QStringLiteral("Velmora"));
     layout->addSpacing(8);
+    layout->addWidget(icon);
+    layout->addSpacing(4);
     layout->addWidget(version);
     layout->addSpacing(6);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

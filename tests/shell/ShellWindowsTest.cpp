@@ -36,6 +36,8 @@ TEST_P(AboutTest, ButtonClosesTheWindow)
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), "ABOUT VELMORA");
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), "Version 1.0");
     EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("imgAbout"))->pixmap().isNull());
+    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("imgAppIcon"))->pixmap().isNull());
+    EXPECT_FALSE(about.windowIcon().isNull());
     EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btOK"))->text(), "OK");
     auto* button = about.findChild<QAbstractButton*>(QString::fromLatin1(GetParam().button));
     ASSERT_NE(button, nullptr);
