@@ -3,7 +3,6 @@
 #include "submissions/operator/views/SubmissionListModel.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -44,8 +43,6 @@ TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon&
     list_->horizontalHeader()->resizeSection(0, EmailColumnWidth);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSubmissionListPage::ReportSelection);
-    // A click on empty space below the rows leaves no form chosen.
-    list_->viewport()->installEventFilter(this);
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
 
     auto* layout = new QVBoxLayout(this);
@@ -78,16 +75,6 @@ QWidget* TSubmissionListPage::BuildEmailStrip(const QIcon& correct)
     row->addWidget(email_, 1);
     row->addWidget(correct_);
     return strip;
-}
-
-bool TSubmissionListPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (!list_->indexAt(press->position().toPoint()).isValid())
-            list_->clearSelection();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TSubmissionListPage::ReportSelection()

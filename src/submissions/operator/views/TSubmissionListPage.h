@@ -31,9 +31,6 @@ public:
     [[nodiscard]] QTableView* List() const { return list_; }
     [[nodiscard]] SubmissionListModel* Model() const { return model_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     // The user changed the selected row (-1: nothing selected).
     void rowChosen(int row);
