@@ -3,6 +3,7 @@
 #include "ReplyFixture.h"
 
 #include "mail/MailError.h"
+#include "mailsupport/DovecotServer.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"
 #include "profiles/StoreWriteError.h"
@@ -266,6 +267,62 @@ TEST_F(SendRepliesTest, EmptyOutboxAndARouteThatFailsWithoutAnErrorChangeNothing
     EXPECT_EQ(MessageTexts(), QStringList{T::RouteFailed});
     EXPECT_EQ(Snapshot(), before);
 }
+
+struct SourceCase {
+    const char* label;
+    const char* password;  // the POP3 password the profile stores
+    int leftAtSource;      // messages the POP3 server still holds afterwards
+    bool failureTold;
+};
+
+class DeleteAtSourceTest : public SendRepliesTest, public ::testing::WithParamInterface<SourceCase> {};
+
+// "DelOrder" "send": the answered messages go from the POP3 source after the filing; a failure
+// there is told and undoes nothing.
+TEST_P(DeleteAtSourceTest, AnsweredMessagesLeaveTheSource)
+{
+    if (const QString reason = DovecotServer::unavailableReason(); !reason.isEmpty())
+        GTEST_SKIP() << qPrintable(reason);
+    DovecotServer pop3;
+    ASSERT_TRUE(pop3.start()) << qPrintable(pop3.error());
+    QList<RMailUnitIn> forms = Forms(3);
+    for (int i = 0; i < 3; ++i) {
+        forms[i].Id = QStringLiteral("<r%1@site.example>").arg(i + 1);
+        ASSERT_TRUE(pop3.addMessage(QStringLiteral("From: f@site.example\r\nTo: o@site.example\r\nMessage-Id: %1\r\n"
+                                                   "Subject: s\r\n\r\n<!tbID>p1</!tbID>\r\n").arg(forms[i].Id).toUtf8()));
+    }
+    WriteUsableProfile();
+    UseServerRoute();
+    RPOP3Host source{QStringLiteral("pop1"), QStringLiteral("Local"), QStringLiteral("127.0.0.1"), pop3.plainPort(),
+                     DovecotServer::login(), QString::fromLatin1(GetParam().password), QStringLiteral("yes"),
+                     QStringLiteral("none")};
+    WriteProfileFile(StoreFileName::Pop3, {EncodeRecord(source)});
+    WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("DelOrder=send")});
+    WriteSubmissions(forms);
+    LineList replies;
+    for (int i : {0, 2}) {
+        RMailUnitOut r = DecodeRecord<RMailUnitOut>(ReplyLine(QStringLiteral("x%1").arg(i), forms[i].Id, forms[i].Email));
+        r.SenderEmail = QStringLiteral("shop@example.org");
+        replies.append(EncodeRecord(r));
+    }
+    WriteProfileFile(StoreFileName::ReplTemp, replies);
+    OpenOperatorMode();
+
+    commands.Run(QStringLiteral("actSubmMain03"));
+
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(StoredDatabase().size(), 2);
+    EXPECT_TRUE(StoredReplies().isEmpty());
+    EXPECT_EQ(pop3.storedMessages().size(), GetParam().leftAtSource);
+    EXPECT_EQ(MessageTexts().size(), GetParam().failureTold ? 1 : 0) << MessageTexts().join(u'|').toStdString();
+    if (GetParam().leftAtSource == 1)
+        EXPECT_TRUE(pop3.storedMessages().at(0).contains("<r2@site.example>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteAtSourceTest, ::testing::Values(
+    SourceCase{"deleted_by_message_id", "Pa55-w0rd", 1, false},
+    SourceCase{"refused_login_is_told", "wrong", 3, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Filing alone, on a state built by hand: which lines go where.
 class ReplyFilingTest : public ReplyFixture {

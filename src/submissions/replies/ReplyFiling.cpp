@@ -52,7 +52,7 @@ QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
 
 } // namespace
 
-int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted)
+int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions)
 {
     const bool keepOutput = IsYes(state, "KeepOutput");
     const bool keepInput = IsYes(state, "KeepInput");
@@ -82,6 +82,8 @@ int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted)
             state.KeptSubmissionList.append(state.SubmissionList.at(at));
         state.CurrentSubmission = DecodeRecord<RMailUnitIn>(state.SubmissionList.at(at));
         state.DatabaseList.append(EncodeRecord(DatabaseRecordOf(state.CurrentSubmission)));
+        if (filedSubmissions)
+            filedSubmissions->append(state.CurrentSubmission.Id);
     }
     LineList submissions;
     submissions.reserve(state.SubmissionList.size());

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -16,8 +17,9 @@ struct OperatorState;
 class ReplyFiling {
 public:
     // accepted[i] tells whether ReplyList[i] was accepted; a shorter mask counts as "no".
-    // Gives the number of replies filed.
-    static int File(OperatorState& state, const QList<bool>& accepted);
+    // Gives the number of replies filed; filedSubmissions (when given) receives the Ids of the
+    // submissions that moved to the database, in order.
+    static int File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions = nullptr);
 };
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "mail/MailError.h"
 #include "mail/MimeWriter.h"
 #include "shell/CommandRegistry.h"
+#include "shell/PasswordVault.h"
 #include "shell/MessageBoxPort.h"
 #include "shell/RecordCodec.h"
 #include "submissions/operator/OperatorState.h"
@@ -135,11 +136,13 @@ void SendRepliesController::Finish(const RouteReport& report)
 {
     const int total = static_cast<int>(report.accepted.size());
     const int sent = report.SentCount();
+    QStringList answered;
     if (sent > 0) {
-        ReplyFiling::File(state_, report.accepted);
+        ReplyFiling::File(state_, report.accepted, &answered);
         (void)SentReplyJournal(state_.ProfileFolder).Clear();
     }
     commands_.Run(QStringLiteral("actSubm_ListContent"));
+    DeleteAtSource(answered);
     if (!report.result.ok()) {
         MailResult shown = report.result;
         shown.text += QStringLiteral("\r\n") + SentCountText(sent, total);
@@ -147,6 +150,26 @@ void SendRepliesController::Finish(const RouteReport& report)
     }
     if (report.cancelled)
         (void)ports_.messages.GetAnswer(T::Info, T::Completed, SentCountText(sent, total));
+}
+
+void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
+{
+    const RPOP3Host& source = state_.IncomingRoute;
+    if (messageIds.isEmpty() || state_.ProfileSettings.GetValue(QStringLiteral("DelOrder")) != QLatin1String("send")
+        || MailRouteForId(source.Id) != MailRoute::Server)
+        return;
+    MailResult result;
+    Pop3ReceiveOptions options = pop3Options_;
+    options.security = TransportSecurityFromText(source.Security);
+    options.progress = &ports_.progress;
+    options.result = &result;
+    if (DeletePop3Mail(messageIds, source.Port, source.Host, source.Login, UnprotectPassword(source.Password), options))
+        return;
+    QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
+                                  "from the incoming server.");
+    if (!result.text.isEmpty())
+        text += QStringLiteral("\r\n") + result.text;
+    (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, text);
 }
 
 int SendRepliesController::FileJournalledReplies()

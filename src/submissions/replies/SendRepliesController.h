@@ -5,6 +5,7 @@
 // accepted reply is journalled the moment it is accepted (SentReplyJournal), and replies left in
 // the journal by an interrupted run are filed, unsent, when operator mode next opens.
 
+#include "mail/Pop3Receive.h"
 #include "mail/SmtpRoute.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ public:
     // Files the replies that an interrupted run left in the journal; gives how many.
     int FileJournalledReplies();
 
+    // The options of the POP3 session that deletes answered messages at their source.
+    void SetPop3Options(Pop3ReceiveOptions options) { pop3Options_ = std::move(options); }
+
     // "k of n replies were sent."
     [[nodiscard]] static QString SentCountText(int sent, int total);
 
@@ -48,11 +52,15 @@ private:
     struct RouteReport;
     [[nodiscard]] bool Send(RouteReport& report);
     void Finish(const RouteReport& report);
+    // With "DelOrder" "send": deletes the answered messages at the POP3 source, in a session of
+    // its own; a failure is told and changes nothing filed.
+    void DeleteAtSource(const QStringList& messageIds);
 
     OperatorState& state_;
     CommandRegistry& commands_;
     Ports ports_;
     SmtpRouteOptions smtpOptions_;
+    Pop3ReceiveOptions pop3Options_;
 };
 
 } // namespace velmora
