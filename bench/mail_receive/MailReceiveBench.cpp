@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -209,6 +210,9 @@ void BM_PeakMemoryOf20MBMessage(benchmark::State& state)
     }
     double factor = 0;
     for (auto _ : state) {
+        // Free heap goes back to the system first, so it cannot hide this run's allocations; the
+        // first iteration also brings in the code pages, the second one counts.
+        malloc_trim(0);
         if (!resetPeak()) {
             state.SkipWithError("cannot reset the peak resident size");
             break;
@@ -229,7 +233,7 @@ void BM_PeakMemoryOf20MBMessage(benchmark::State& state)
     std::printf("peak memory for a %.1f MB message with %s: %.2f x its size\n", double(raw.size()) / (1024 * 1024),
                 attachment ? "a 20 MB attachment" : "a 20 MB text body", factor);
 }
-BENCHMARK(BM_PeakMemoryOf20MBMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeakMemoryOf20MBMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

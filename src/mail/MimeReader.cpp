@@ -2,10 +2,9 @@
 #include "mail/MimeGlib.h"
 
 #include "mail/MimeReader.h"
+#include "mail/MimeText.h"
 
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace velmora {
@@ -22,90 +21,31 @@ QString fromUtf8OrLatin1(const char* data, gssize length)
     return QString::fromLatin1(data, size);
 }
 
-// Every line break (CR LF, lone CR, lone LF) as CR LF, and no NUL characters; one pass.
-QString withCrLf(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 32 + 2);
-    const QChar* p = text.constData();
-    const QChar* const end = p + text.size();
-    for (; p < end; ++p) {
-        const char16_t c = p->unicode();
-        if (c == u'\r') {
-            out.append(u"\r\n");
-            if (p + 1 < end && p[1].unicode() == u'\n')
-                ++p;
-        } else if (c == u'\n') {
-            out.append(u"\r\n");
-        } else if (c != 0) {
-            out.append(*p);
-        }
+// A read-only GMime stream over the bytes of raw, without copying them; raw must outlive it.
+class BorrowedStream {
+public:
+    explicit BorrowedStream(const QByteArray& raw) : array_(g_byte_array_new())
+    {
+        array_->data = reinterpret_cast<guint8*>(const_cast<char*>(raw.constData()));
+        array_->len = guint(raw.size());
+        stream_.reset(g_mime_stream_mem_new_with_byte_array(array_));
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream_.get()), FALSE);
     }
-    return out;
-}
-
-bool isUtf8Name(const char* charset)
-{
-    return !g_ascii_strcasecmp(charset, "utf-8") || !g_ascii_strcasecmp(charset, "utf8");
-}
-
-// Bytes in a charset iconv knows, as UTF-8; each byte that cannot be converted becomes U+FFFD.
-// False when iconv does not know the charset.
-bool convertToUtf8(const char* data, size_t length, const char* charset, QByteArray& out)
-{
-    iconv_t cd = g_mime_iconv_open("UTF-8", charset);
-    if (cd == iconv_t(-1))
-        return false;
-    out.resize(qsizetype(length + length / 2 + 16));
-    char* in = const_cast<char*>(data);
-    size_t inLeft = length;
-    size_t used = 0;
-    const auto room = [&](size_t need) {
-        if (size_t(out.size()) - used < need)
-            out.resize(qsizetype((size_t(out.size()) + need) * 3 / 2));
-    };
-    while (true) {
-        char* o = out.data() + used;
-        size_t oLeft = size_t(out.size()) - used;
-        const size_t r = inLeft ? iconv(cd, &in, &inLeft, &o, &oLeft) : iconv(cd, nullptr, nullptr, &o, &oLeft);
-        const int error = errno;
-        used = size_t(o - out.data());
-        if (r != size_t(-1) && inLeft == 0)
-            break;
-        if (r == size_t(-1) && error == E2BIG) {
-            room(64 + inLeft);
-            continue;
-        }
-        if (r == size_t(-1) && inLeft > 0) { // EILSEQ or EINVAL: skip one byte
-            room(3);
-            memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
-            used += 3;
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        } else if (inLeft == 0) {
-            break;
-        }
+    ~BorrowedStream()
+    {
+        stream_.reset();
+        array_->data = nullptr; // the bytes belong to the QByteArray
+        array_->len = 0;
+        g_byte_array_free(array_, TRUE);
     }
-    g_mime_iconv_close(cd);
-    out.truncate(qsizetype(used));
-    return true;
-}
+    BorrowedStream(const BorrowedStream&) = delete;
+    BorrowedStream& operator=(const BorrowedStream&) = delete;
+    [[nodiscard]] GMimeStream* get() const { return stream_.get(); }
 
-// Decoded bytes of a text part as Unicode, following the part's declared charset.
-QString textFromBytes(const char* data, size_t length, const char* charset)
-{
-    if (!charset || !*charset)
-        return fromUtf8OrLatin1(data, gssize(length));
-    if (isUtf8Name(charset))
-        return QString::fromUtf8(data, qsizetype(length));
-    if (!g_ascii_strcasecmp(charset, "us-ascii"))
-        return fromUtf8OrLatin1(data, gssize(length));
-    QByteArray utf8;
-    if (convertToUtf8(data, length, charset, utf8))
-        return QString::fromUtf8(utf8);
-    return fromUtf8OrLatin1(data, gssize(length));
-}
+private:
+    GByteArray* array_;
+    GPtr<GMimeStream> stream_;
+};
 
 struct Mailbox {
     QString address;
@@ -136,29 +76,9 @@ Mailbox readMailbox(InternetAddressList* list)
             fromUtf8OrLatin1(internet_address_get_name(INTERNET_ADDRESS(mailbox)), -1).trimmed()};
 }
 
-// The part's content with its transfer encoding undone; length taken from the bytes, never
-// from a terminating NUL.
-GPtr<GMimeStream> decodedContent(GMimePart* part)
+QString decodedText(GMimePart* part)
 {
-    GMimeDataWrapper* content = g_mime_part_get_content(part); // borrowed
-    if (!content)
-        return nullptr;
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    return stream;
-}
-
-QString decodedText(GMimePart* part, bool followCharset)
-{
-    const GPtr<GMimeStream> stream = decodedContent(part);
-    if (!stream)
-        return {};
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get())); // borrowed
-    const char* data = reinterpret_cast<const char*>(bytes->data);
-    if (!followCharset)
-        return fromUtf8OrLatin1(data ? data : "", gssize(bytes->len));
-    const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    return textFromBytes(data ? data : "", bytes->len, charset);
+    return DecodePartText(part, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
 }
 
 bool isPlainText(GMimeObject* object)
@@ -186,8 +106,8 @@ QString readBody(GMimeMessage* message, const QString& marker)
         return {};
     if (!GMIME_IS_MULTIPART(top)) {
         if (GMIME_IS_TEXT_PART(top))
-            return decodedText(GMIME_PART(top), true);
-        return GMIME_IS_PART(top) ? decodedText(GMIME_PART(top), false) : QString();
+            return decodedText(GMIME_PART(top));
+        return GMIME_IS_PART(top) ? DecodePartText(GMIME_PART(top), nullptr) : QString();
     }
     std::vector<GMimePart*> parts;
     collectTextParts(top, parts);
@@ -197,12 +117,12 @@ QString readBody(GMimeMessage* message, const QString& marker)
         for (GMimePart* part : parts) {
             if (!isPlainText(GMIME_OBJECT(part)))
                 continue;
-            QString text = decodedText(part, true);
+            QString text = decodedText(part);
             if (text.contains(marker, Qt::CaseSensitive))
                 return text;
         }
     }
-    return decodedText(parts.back(), true);
+    return decodedText(parts.back());
 }
 
 QDateTime readDate(GMimeMessage* message)
@@ -226,7 +146,7 @@ QString readMessageId(GMimeMessage* message)
 ReceivedMessage MimeReader::Read(const QByteArray& raw, const QString& marker, const QDateTime& receivedAt)
 {
     EnsureGMimeReady();
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    const BorrowedStream stream(raw);
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -244,7 +164,7 @@ ReceivedMessage MimeReader::Read(const QByteArray& raw, const QString& marker, c
     result.subject = fromUtf8OrLatin1(g_mime_message_get_subject(message.get()), -1);
     if (const QDateTime sent = readDate(message.get()); sent.isValid())
         result.date = sent;
-    result.body = withCrLf(readBody(message.get(), marker));
+    result.body = readBody(message.get(), marker);
     return result;
 }
 

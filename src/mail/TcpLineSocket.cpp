@@ -39,6 +39,7 @@ void TcpLineSocket::connectToHost(const ConnectionSettings& settings)
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     socket_->setSslConfiguration(config);
     socket_->setPeerVerifyName(settings.host);
+    socket_->setReadBufferSize(256 * 1024);
     if (settings.security == TransportSecurity::Tls)
         socket_->connectToHostEncrypted(settings.host, settings.port, settings.host);
     else
@@ -104,14 +105,19 @@ void TcpLineSocket::onEncrypted()
 
 void TcpLineSocket::onReadyRead()
 {
-    const qint64 available = socket_->bytesAvailable();
-    if (available <= 0)
-        return;
-    const qsizetype old = buffer_.size();
-    buffer_.resize(old + qsizetype(available));
-    const qint64 got = socket_->read(buffer_.data() + old, available);
-    buffer_.resize(old + qsizetype(std::max<qint64>(got, 0)));
-    emitLines();
+    // In bounded pieces, so neither Qt's buffer nor ours ever holds a whole large message.
+    constexpr qint64 kPiece = 256 * 1024;
+    qint64 available = 0;
+    while (!closed_ && (available = socket_->bytesAvailable()) > 0) {
+        const qint64 want = std::min(available, kPiece);
+        const qsizetype old = buffer_.size();
+        buffer_.resize(old + qsizetype(want));
+        const qint64 got = socket_->read(buffer_.data() + old, want);
+        buffer_.resize(old + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        emitLines();
+    }
 }
 
 void TcpLineSocket::emitLines()

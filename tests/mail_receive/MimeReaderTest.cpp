@@ -132,6 +132,13 @@ QList<MimeCase> mimeCases()
                  "Content-Type: text/plain; charset=shift_jis\nContent-Transfer-Encoding: 8bit\n\n"
                  "\x82\xa0\x81 x\n",
          "<sj@x>", "u@example.org", "", "", "", "SJ", QString::fromUtf8("\u3042\uFFFD x\r\n")},
+        {"truncated_utf8_at_the_very_end",
+         kHead + "Message-Id: <tr@x>\nFrom: u@example.org\nSubject: Tr\nMIME-Version: 1.0\n"
+                 "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\nok caf\xc3",
+         "<tr@x>", "u@example.org", "", "", "", "Tr", QString::fromUtf8("ok caf\uFFFD")},
+        {"no_charset_truncated_utf8_at_the_end_is_latin1",
+         kHead + "Message-Id: <tr2@x>\nFrom: u@example.org\nSubject: Tr\n\nna\xc3\xafve caf\xc3",
+         "<tr2@x>", "u@example.org", "", "", "", "Tr", QString::fromUtf8("na\u00c3\u00afve caf\u00c3")},
         {"lone_cr_and_lf_become_crlf",
          kHead + "Message-Id: <cr@x>\nFrom: c@example.org\nSubject: CR\nMIME-Version: 1.0\n"
                  "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
@@ -187,6 +194,21 @@ INSTANTIATE_TEST_SUITE_P(Dates, MimeDateTable,
                                            DateCase{"Date: Wed, 31 Dec 2025 19:00:00 -0500\n", 1767225600},
                                            DateCase{"", -1}, DateCase{"Date: next Tuesday maybe\n", -1},
                                            DateCase{"Date: \n", -1}));
+
+// Long bodies are decoded in chunks: a character or a CR LF cut by a chunk end must come out whole.
+TEST(MimeReader, LongBodiesSurviveEveryChunkBoundary)
+{
+    for (const QByteArray& charsetHeader : {QByteArray("Content-Type: text/plain; charset=utf-8\n"), QByteArray()}) {
+        for (int length = 65530; length <= 65537; ++length) {
+            const QByteArray filler(length, 'a');
+            const QByteArray raw = "Message-Id: <long@x>\nFrom: l@example.org\nMIME-Version: 1.0\n" + charsetHeader
+                + "\n" + filler + "\xc3\xbc\r\n\xe2\x82\xac P7\n";
+            const ReceivedMessage m = MimeReader::Read(raw, QStringLiteral("P7"));
+            EXPECT_EQ(m.body, QString::fromLatin1(filler) + QString::fromUtf8("\u00fc\r\n\u20ac P7\r\n"))
+                << length << " " << charsetHeader.toStdString();
+        }
+    }
+}
 
 TEST(MimeReader, GarbageGivesEmptyValuesNotACrash)
 {
