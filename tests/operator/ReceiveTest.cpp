@@ -5,6 +5,7 @@
 
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/TestCertificates.h"
+#include "mail/ProgressSink.h"
 
 namespace velmora::test {
 namespace {
@@ -228,6 +229,44 @@ TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothi
     EXPECT_FALSE(lines[1].contains(QStringLiteral("wrong")));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(server.storedMessages().size(), 4);
+}
+
+// A progress window whose first update runs a command, as a user may while a run is in progress.
+class CommandOnProgress : public ProgressSink {
+public:
+    CommandOnProgress(CommandRegistry& commands, QString command) : commands_(commands), command_(std::move(command)) {}
+    void SetProgress(int, const QString&, const QString&) override
+    {
+        if (!std::exchange(ran_, true))
+            commands_.Run(command_);
+    }
+    void ShowProgress() override {}
+    void CloseProgress() override {}
+    [[nodiscard]] bool CancelRequested() const override { return false; }
+
+private:
+    CommandRegistry& commands_;
+    QString command_;
+    bool ran_ = false;
+};
+
+TEST_F(ReceiveFromDovecot, LeavingOperatorModeDuringTheRunStoresAndDeletesNothing)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    SeedMailbox(3);
+    OpenOperatorMode();
+    CommandOnProgress leave(commands, QStringLiteral("actSubmMain01"));
+    SubmissionReceiver during(op, commands, {messages, loading, &leave, agents});
+    Pop3ReceiveOptions options;
+    during.SetPop3Options(options);
+
+    Receive();
+
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_TRUE(messages.calls[0].text.startsWith(QStringLiteral("Operator mode was left"))) << messages.calls[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(ProfileFilePath(ProfileId, StoreFileName::SubmTemp)));
+    EXPECT_EQ(server.storedMessages().size(), 5);
 }
 
 class ReceiveFromAgent : public OperatorFixture {

@@ -60,6 +60,7 @@ void SubmissionReceiver::Receive()
 {
     stored_ = 0;
     wrote_ = false;
+    runProfileId_ = state_.CurrentProfile.Id;
     const bool deleteFlag = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
     const bool received = MailRouteForId(state_.IncomingRoute.Id) == MailRoute::Server ? ReceivePop3(deleteFlag)
                                                                                           : ReceiveFromAgent(deleteFlag);
@@ -114,7 +115,14 @@ bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
 
 bool SubmissionReceiver::Store(const TMailUnitList& units, QString& error)
 {
-    // Called from inside the POP3 run too, where nothing may throw.
+    // Called from inside the POP3 run too, where nothing may throw. The window stays usable
+    // during a run: when operator mode was left or opened for another profile meanwhile, these
+    // messages are not stored anywhere (and so not deleted at the source).
+    if (!state_.IsOpen || state_.CurrentProfile.Id != runProfileId_) {
+        error = QStringLiteral("Operator mode was left while submissions were being received. Nothing was stored "
+                               "or deleted; receive them again.");
+        return false;
+    }
     try {
         SubmissionIntake intake(state_);
         LineList lines = state_.SubmissionList;

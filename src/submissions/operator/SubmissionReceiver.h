@@ -55,6 +55,7 @@ private:
     CommandRegistry& commands_;
     Ports ports_;
     Pop3ReceiveOptions pop3Options_;
+    QString runProfileId_; // the profile whose run is in progress
     int stored_ = 0;
     bool wrote_ = false;
 };
