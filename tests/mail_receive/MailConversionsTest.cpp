@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -62,6 +63,19 @@ TEST_P(AcceptTable, KeepsOnlyNewMarkedMessages)
         EXPECT_EQ(list.back()->MessageId, c.id);
         EXPECT_EQ(list.back()->Body, c.body);
     }
+}
+
+// The hash-set form used by the receive routes decides exactly as the list scan does.
+TEST_P(AcceptTable, HashedFormDecidesTheSame)
+{
+    const AcceptCase& c = GetParam();
+    TMailUnitList list;
+    QSet<QString> ids{QStringLiteral("<seen@x>")};
+    EXPECT_EQ(AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")), c.accepted);
+    EXPECT_EQ(list.size(), c.accepted ? 1u : 0u);
+    EXPECT_EQ(ids.size(), c.accepted ? 2 : 1);
+    // A second unit with the same id is refused once the first was taken.
+    EXPECT_FALSE(c.accepted && AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
