@@ -89,7 +89,8 @@ void OperatorController::Open()
     // Built aside and taken over only when the opening succeeds, so a refusal leaves the mode
     // that was on screen (and its state) as it was.
     OperatorState loaded;
-    if (!LoadProfile(loaded) || !LoadRoutes(loaded))
+    LoadProfile(loaded);
+    if (!LoadRoutes(loaded))
         return;
     LoadLists(loaded);
     MarkRepliedForms(loaded);
@@ -117,7 +118,7 @@ void OperatorController::ShowListTitle()
     ports_.view.SetModeTitle(ListTitle(state_.CurrentProfile.Name));
 }
 
-bool OperatorController::LoadProfile(OperatorState& loaded)
+void OperatorController::LoadProfile(OperatorState& loaded)
 {
     loaded.CurrentProfile = DecodeRecord<RProfileUnit>(shell_.ProfileList[shell_.CurrentProfileIndex]);
     const QString id = loaded.CurrentProfile.Id;
@@ -127,7 +128,6 @@ bool OperatorController::LoadProfile(OperatorState& loaded)
     loaded.ProfileFolder = ProfileFolder(id);
     loaded.ProfileSettings = LoadProfileSettings(id);
     loaded.FormStructure = LoadFormStruct(id);
-    return true;
 }
 
 bool OperatorController::LoadRoutes(OperatorState& loaded)

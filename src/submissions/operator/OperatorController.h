@@ -68,7 +68,7 @@ public:
 private:
     void RegisterCommands();
     void Refuse(const QString& text);
-    [[nodiscard]] bool LoadProfile(OperatorState& loaded);
+    void LoadProfile(OperatorState& loaded);
     [[nodiscard]] bool LoadRoutes(OperatorState& loaded);
     static void LoadLists(OperatorState& loaded);
     static void MarkRepliedForms(OperatorState& loaded);
