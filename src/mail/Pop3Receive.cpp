@@ -140,6 +140,10 @@ bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host
     for (const QString& id : messageIds)
         if (!id.isEmpty())
             wanted.insert(id);
+    if (wanted.isEmpty()) { // nothing to delete: no session at all
+        report(options, MailResult{});
+        return true;
+    }
     const MailResult result = runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
         session.setHeadersOnly(true);
         session.setMessageHandler([&](int, const QByteArray& raw) {

@@ -47,7 +47,8 @@ struct Pop3ReceiveOptions {
 // (as MimeReader reads it) is in messageIds: every message's headers are fetched (TOP n 0, or
 // RETR n when the server refuses TOP), and the matches get DELE once all have been looked at.
 // options.storeBeforeDelete is not used. Refusals, cancel and errors as for ReceivePop3Mail (the
-// marker aside); after a cancel or an error nothing is deleted.
+// marker aside); after a cancel or an error nothing is deleted. With no (non-empty) id in the list
+// it gives true without contacting the server.
 [[nodiscard]] bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
                                   const QString& password, const Pop3ReceiveOptions& options = {});
 

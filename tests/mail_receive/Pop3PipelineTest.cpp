@@ -214,6 +214,19 @@ TEST_P(Pop3DeleteTable, DeletesExactlyTheListedMessages)
     EXPECT_EQ(progress.calls.last(), QStringLiteral("close"));
 }
 
+TEST(Pop3Delete, NothingListedContactsNoServer)
+{
+    ScriptedLineSocket socket({});
+    RecordingProgress progress;
+    Pop3ReceiveOptions options;
+    options.progress = &progress;
+    options.socket = &socket;
+    EXPECT_TRUE(DeletePop3Mail({QString(), QString()}, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
+                               kPassword, options));
+    EXPECT_TRUE(socket.log().isEmpty());
+    EXPECT_TRUE(progress.calls.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, Pop3DeleteTable, ::testing::ValuesIn(deleteCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
