@@ -56,6 +56,13 @@ DovecotServer* server(benchmark::State& state)
             for (int i = 0; i < kMessages && failure.isEmpty(); ++i)
                 if (!instance->addMessage(submission(i)))
                     failure = QStringLiteral("cannot seed the mailbox");
+            // One untimed fetch lets Dovecot build its index, which would otherwise be charged to
+            // whichever side runs first.
+            velmora::TMailUnitList warmUp;
+            if (failure.isEmpty()
+                && !velmora::ReceivePop3Mail(warmUp, kMarker, instance->plainPort(), QStringLiteral("127.0.0.1"),
+                                             DovecotServer::login(), DovecotServer::password(), false))
+                failure = QStringLiteral("the first fetch failed");
         }
     }
     if (!failure.isEmpty()) {
@@ -98,7 +105,7 @@ void BM_ReceivePop3Submissions(benchmark::State& state)
     state.counters["messages_per_second"] =
         benchmark::Counter(double(state.iterations()) * kMessages, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReceivePop3Submissions)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReceivePop3Submissions)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // mpop's account for the same mailbox: plain USER/PASS as our route uses it, every message
 // fetched and kept, delivered to an mbox in tmpfs.
@@ -150,7 +157,7 @@ void BM_MpopSameMailbox(benchmark::State& state)
     state.counters["messages_per_second"] =
         benchmark::Counter(double(state.iterations()) * kMessages, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MpopSameMailbox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MpopSameMailbox)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Resident memory of this process in kB: "VmRSS" now or "VmHWM" (the peak since the last reset).
 long residentKb(const char* field)
@@ -244,7 +251,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (bestOurs > 0 && bestMpop > 0)
-        std::printf("receive %d submissions (best of 3): ReceivePop3Mail %.3f s, mpop to an mbox on tmpfs %.3f s, "
+        std::printf("receive %d submissions (best of 5): ReceivePop3Mail %.3f s, mpop to an mbox on tmpfs %.3f s, "
                     "ratio %.2f\n",
                     kMessages, bestOurs, bestMpop, bestOurs / bestMpop);
     return 0;
