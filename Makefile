@@ -24,6 +24,11 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole job on this computer: real POP3 and SMTP servers on loopback with a demo mailbox, a
+# demo profile in a folder of its own (your own data is not touched), then the program on it.
+demo: build
+	$(BUILD_DIR)/bin/velmora-demo
+
 # Installs the program, its supplied files, the menu entry, the icons and the metainfo below
 # PREFIX (DESTDIR is honoured for staged installs).
 PREFIX ?= /usr/local
