@@ -54,6 +54,11 @@ QList<Pop3Scenario> scenarios()
                              + dele(3) + kQuit,
                          .acceptedIds = {"<same@x>", "<other@x>"}, .positions = {25, 50, 100},
                          .bodies = {"PROF1 a\r\n", "PROF1\r\n"}};
+    rows << Pop3Scenario{.name = "nul_before_the_marker_keeps_the_submission",
+                         .script = login() + listing({30})
+                             + fetch(1, 30, "<nul@x>", {QStringLiteral("before") + QChar(0) + QStringLiteral("after PROF1")})
+                             + dele(1) + kQuit,
+                         .acceptedIds = {"<nul@x>"}, .positions = {100}, .bodies = {"beforeafter PROF1\r\n"}};
     rows << Pop3Scenario{.name = "message_without_id_neither_taken_nor_deleted",
                          .script = login() + listing({10}) + fetch(1, 10, "", {"PROF1"}) + kQuit, .positions = {100}};
     rows << Pop3Scenario{.name = "empty_mailbox", .script = login() + listing({}) + kQuit};

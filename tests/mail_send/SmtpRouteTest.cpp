@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -193,6 +194,33 @@ TEST_F(SmtpRouteTest, ThreeMessagesShowZeroThirtyThreeSixtySeven)
     ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
     EXPECT_EQ(progress.positions, (QList<int>{0, 0, 33, 67}));
     EXPECT_EQ(server_->messages().size(), 3);
+}
+
+// Every message reaches the server with its own Message-ID in the sender's domain, and a body with
+// lone CR and LF (the "\r.\r" smuggling pattern) arrives as one message with its text intact.
+TEST_F(SmtpRouteTest, MessageIdsAndLoneLineEndsReachTheServerIntact)
+{
+    TMailUnitList list;
+    list.push_back(Unit(QStringLiteral("a@site.test"), QStringLiteral("One"),
+                        QStringLiteral("line\r.\rMAIL FROM:<evil@x.test>\n.\nend")));
+    list.push_back(Unit(QStringLiteral("b@site.test"), QStringLiteral("Two"), QStringLiteral("x")));
+    RecordingProgress progress;
+    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
+    const auto got = server_->messages();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got.at(0).rcptTos, QStringList{QStringLiteral("a@site.test")});
+    EXPECT_EQ(Field(Part(got.at(0), 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n")),
+              QStringLiteral("line\n.\nMAIL FROM:<evil@x.test>\n.\nend\n"));
+    QStringList ids;
+    for (const ReceivedSmtpMessage& m : got) {
+        const QList<QByteArray> lines = m.raw.split('\n');
+        const auto header = std::find_if(lines.begin(), lines.end(),
+                                         [](const QByteArray& l) { return l.toLower().startsWith("message-id:"); });
+        ASSERT_NE(header, lines.end()) << m.raw.toStdString();
+        ids << QString::fromLatin1(header->mid(11).trimmed());
+        EXPECT_TRUE(ids.last().endsWith(QLatin1String("@form.test>"))) << qPrintable(ids.last());
+    }
+    EXPECT_NE(ids.at(0), ids.at(1));
 }
 
 struct FailureCase {
