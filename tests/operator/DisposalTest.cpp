@@ -75,6 +75,8 @@ TEST_P(FormViewDisposal, MovesOnByTheIndexRules)
     EXPECT_FALSE(Ids(StoredSubmissions()).contains(removedId));
     EXPECT_EQ(StoredSubmissions().size(), c.forms - 1);
     EXPECT_EQ(op.CurrentFormIndex, c.nextIndex);
+    EXPECT_EQ(list.rows.size(), c.forms - 1); // the list behind the view and the counters follow
+    EXPECT_EQ(Caption(QStringLiteral("actRecordsTotal")), QStringLiteral("Total forms : %1").arg(c.forms - 1));
     if (c.nextId) {
         EXPECT_EQ(view.page, 8);
         EXPECT_EQ(op.CurrentSubmission.Id, *c.nextId);
@@ -205,6 +207,7 @@ TEST_P(EmailCorrectionTest, CorrectsEmailBodySectionAndReplies)
             EXPECT_EQ(reply.RecipientEmail, QStringLiteral("v4@x.org"));
     }
     EXPECT_EQ(form.email, c.email);
+    EXPECT_EQ(list.rows.value(1).email, c.email);
     if (c.email != QLatin1String("v2@x.org")) {
         EXPECT_EQ(StoredSubmissions().value(1).Email, c.email);
         EXPECT_EQ(op.ReplyList, StoredLines(StoreFileName::ReplTemp));

@@ -67,12 +67,10 @@ void EmailCorrection::Correct(From from)
     if (newEmail.isEmpty())
         return;
     Apply(newEmail);
-    if (from == From::Form) {
-        commands_.Run(QStringLiteral("actSubmRev01"));
-        return;
-    }
+    // The list (also the one behind the form view) shows the new address.
     commands_.Run(QStringLiteral("actSubm_ListContent"));
-    ports_.list.SetListEmail(newEmail);
+    if (from == From::Form)
+        commands_.Run(QStringLiteral("actSubmRev01"));
 }
 
 QString EmailCorrection::AskNewEmail(const QString& oldEmail)

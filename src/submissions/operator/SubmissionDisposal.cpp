@@ -149,6 +149,8 @@ void SubmissionDisposal::MoveOnFromFormView()
     }
     if (state_.CurrentFormIndex >= left)
         state_.CurrentFormIndex = 0;
+    // The list behind the form view and the counters follow the files too.
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
     commands_.Run(QStringLiteral("actSubmRev01"));
 }
 
