@@ -17,8 +17,10 @@
 #include "submissions/operator/OperatorController.h"
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/operator/SubmissionReceiver.h"
+#include "submissions/operator/views/TSubmissionListPage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -158,6 +160,29 @@ void BM_SelectAllAndMoveToDatabase(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAllAndMoveToDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The list page itself (model/view) filled with 100,000 rows, then every check box set.
+void BM_ListPageFillAndCheckAll(benchmark::State& state)
+{
+    QList<SubmissionRow> rows;
+    rows.reserve(kSubmissions);
+    for (int i = 0; i < kSubmissions; ++i)
+        rows.append({QStringLiteral("visitor%1@example.org").arg(i), QStringLiteral("Visitor %1").arg(i), i % 5 == 0});
+    TSubmissionListPage page{QIcon(), QIcon(), QIcon()};
+    page.resize(600, 400);
+    page.show();
+    for (auto _ : state) {
+        page.ShowSubmissionRows(rows);
+        page.SelectSubmissionRow(kSubmissions - 1);
+        page.SetAllSubmissionsChecked(true);
+        QApplication::processEvents();
+        if (page.CheckedSubmissionRows().size() != kSubmissions) {
+            state.SkipWithError("not every row was checked");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ListPageFillAndCheckAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 QByteArray Message(int i)
 {
     const QByteArray n = QByteArray::number(i);
@@ -236,7 +261,9 @@ BENCHMARK(BM_ReceiveSubmissionsWithStoring)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
