@@ -269,6 +269,32 @@ TEST_F(ReceiveFromDovecot, LeavingOperatorModeDuringTheRunStoresAndDeletesNothin
     EXPECT_EQ(server.storedMessages().size(), 5);
 }
 
+// A progress window whose Cancel was pressed.
+class CancelledProgress : public ProgressSink {
+public:
+    void SetProgress(int, const QString&, const QString&) override {}
+    void ShowProgress() override {}
+    void CloseProgress() override {}
+    [[nodiscard]] bool CancelRequested() const override { return true; }
+};
+
+TEST_F(ReceiveFromDovecot, CancelShowsTheSentenceAloneAndKeepsEverything)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    SeedMailbox(2);
+    OpenOperatorMode();
+    CancelledProgress cancelled;
+    SubmissionReceiver during(op, commands, {messages, loading, &cancelled, agents});
+    const auto before = Snapshot();
+
+    Receive();
+
+    EXPECT_EQ(MessageTexts(), QStringList{Rejected});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(server.storedMessages().size(), 4);
+}
+
 class ReceiveFromAgent : public OperatorFixture {
 protected:
     void SetUp() override
