@@ -65,10 +65,7 @@ void Searched(benchmark::State& state, const SearchCriteria& criteria)
     size_t found = 0;
     for (auto _ : state) {
         const RecordLines lines = RecordLines::Load(path);
-        std::vector<qsizetype> indices = DatabaseSearch::Find(lines, criteria);
-        if (criteria.avoidDuplicates)
-            indices = DatabaseSearch::WithoutDuplicateEmails(lines, indices);
-        const RecordLines results = lines.Subset(indices);
+        const RecordLines results = DatabaseSearch::Search(lines, criteria);
         found = static_cast<size_t>(results.size());
         benchmark::DoNotOptimize(results);
     }
@@ -105,7 +102,7 @@ void BM_EmailSearchBesideGrep(benchmark::State& state)
         const double grepTime = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         clock.restart();
         const RecordLines lines = RecordLines::Load(path);
-        const RecordLines results = lines.Subset(DatabaseSearch::Find(lines, c));
+        const RecordLines results = DatabaseSearch::Search(lines, c);
         const double searchTime = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         if (results.size() != 1 || grep.readAllStandardOutput().trimmed() != "1")
             state.SkipWithError("the address was not found once");

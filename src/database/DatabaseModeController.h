@@ -5,6 +5,7 @@
 // message commands work on.
 
 #include "database/DatabaseState.h"
+#include "database/SearchCriteria.h"
 
 #include <QString>
 
@@ -53,7 +54,7 @@ public:
 private:
     [[nodiscard]] bool LoadDatabase();
     void LoadOutgoingRoute();
-    void ShowFound(std::vector<qsizetype> found, bool avoidDuplicates);
+    void ShowFound(const SearchCriteria& criteria);
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 
     const ShellState& shell_;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <deque>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 QLatin1String SearchModeKeyword(SearchMode mode)
@@ -48,6 +52,9 @@ char AsciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// Leads the key of an address that is not plain ASCII, so it never equals a plain one.
+constexpr char NonAsciiMark = 0x01;
+
 // The key of text that is not plain ASCII: decoded as the store reads it, trimmed, case-folded.
 QByteArray FoldedKey(QByteArrayView stored)
 {
@@ -56,15 +63,22 @@ QByteArray FoldedKey(QByteArrayView stored)
     return text.trimmed().toCaseFolded().toUtf8();
 }
 
-// The wanted e-mail, prepared once for a scan over every record.
+// The wanted e-mail, prepared once for a scan over every record. Addresses compare trimmed and
+// case-folded; an address of plain ASCII never equals one with other characters (no folding of a
+// Kelvin sign into a "k"), so a plain address can be looked for in the bytes alone.
 class EmailMatcher {
 public:
-    explicit EmailMatcher(const QString& wanted) : key_(wanted.trimmed().toCaseFolded().toUtf8()) {}
+    explicit EmailMatcher(const QString& wanted)
+        : key_(wanted.trimmed().toCaseFolded().toUtf8()), ascii_(IsAscii(key_))
+    {
+    }
 
     [[nodiscard]] bool Matches(QByteArrayView stored) const
     {
         const QByteArrayView trimmed = TrimBytes(stored);
-        if (!IsAscii(trimmed))
+        if (IsAscii(trimmed) != ascii_)
+            return false;
+        if (!ascii_)
             return FoldedKey(trimmed) == key_;
         if (trimmed.size() != key_.size())
             return false;
@@ -76,9 +90,12 @@ public:
     }
 
     [[nodiscard]] bool IsEmpty() const { return key_.isEmpty(); }
+    [[nodiscard]] bool IsAsciiKey() const { return ascii_; }
+    [[nodiscard]] const QByteArray& Key() const { return key_; }
 
 private:
     QByteArray key_;
+    bool ascii_;
 };
 
 int ReadDigits(QByteArrayView text, qsizetype& pos, int minCount, int maxCount, bool& ok)
@@ -184,6 +201,92 @@ std::vector<qsizetype> FindByEmailOrId(const RecordLines& lines, const SearchCri
     return found;
 }
 
+// The next place at or after from where key (lower case ASCII, two bytes or more) may start: the
+// first two bytes equal without regard to ASCII letter case, or end.
+qsizetype NextCandidate(QByteArrayView bytes, qsizetype from, const QByteArray& key)
+{
+    const char* const data = bytes.data();
+    const qsizetype last = bytes.size() - key.size();
+    const char k0 = static_cast<char>(key[0] | 0x20);
+    const char k1 = static_cast<char>(key[1] | 0x20);
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i first = _mm_set1_epi8(k0);
+    const __m128i second = _mm_set1_epi8(k1);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), fold);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), fold);
+        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)));
+        if (mask != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; i <= last; ++i) {
+        if ((data[i] | 0x20) == k0 && (data[i + 1] | 0x20) == k1)
+            return i;
+    }
+    return bytes.size();
+}
+
+bool KeyAt(QByteArrayView bytes, qsizetype at, const QByteArray& key)
+{
+    for (qsizetype k = 0; k < key.size(); ++k) {
+        if (AsciiLower(bytes[at + k]) != key[k])
+            return false;
+    }
+    return true;
+}
+
+// The lines holding a record with this e-mail, in file order, found from the bytes alone.
+std::vector<LineSpan> LinesWithEmail(const RecordLines& lines, const EmailMatcher& email)
+{
+    std::vector<LineSpan> found;
+    const QByteArrayView bytes = lines.Bytes();
+    const QByteArray& key = email.Key();
+    for (qsizetype at = NextCandidate(bytes, 0, key); at < bytes.size(); at = NextCandidate(bytes, at + 1, key)) {
+        if (!KeyAt(bytes, at, key))
+            continue;
+        const LineSpan span = lines.LineAt(at);
+        const RecordPieces pieces = RecordLines::SplitRecord(bytes.sliced(span.offset, span.length));
+        if (pieces.wellFormed && email.Matches(pieces.email))
+            found.push_back(span);
+        at = span.offset + span.length; // one look per line
+    }
+    return found;
+}
+
+// The lines whose record ID is id, in file order.
+std::vector<LineSpan> LinesWithId(const RecordLines& lines, const QByteArray& id)
+{
+    std::vector<LineSpan> found;
+    const QByteArrayView bytes = lines.Bytes();
+    const QByteArray needle = id + '\x03';
+    for (qsizetype at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) {
+        if (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+            continue;
+        const LineSpan span = lines.LineAt(at);
+        if (RecordLines::SplitRecord(bytes.sliced(span.offset, span.length)).wellFormed)
+            found.push_back(span);
+    }
+    return found;
+}
+
+// Both lists in file order without repeats.
+std::vector<LineSpan> Merged(const std::vector<LineSpan>& a, const std::vector<LineSpan>& b)
+{
+    std::vector<LineSpan> merged;
+    merged.reserve(a.size() + b.size());
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        const bool takeA = j >= b.size() || (i < a.size() && a[i].offset <= b[j].offset);
+        const LineSpan next = takeA ? a[i++] : b[j++];
+        if (merged.empty() || merged.back().offset != next.offset)
+            merged.push_back(next);
+    }
+    return merged;
+}
+
 size_t CaseInsensitiveHash(QByteArrayView key)
 {
     size_t h = 1469598103934665603ULL;
@@ -263,7 +366,7 @@ QByteArray DatabaseSearch::EmailKey(QByteArrayView stored)
 {
     const QByteArrayView trimmed = TrimBytes(stored);
     if (!IsAscii(trimmed))
-        return FoldedKey(trimmed);
+        return NonAsciiMark + FoldedKey(trimmed);
     QByteArray key(trimmed.data(), trimmed.size());
     for (char& c : key)
         c = AsciiLower(c);
@@ -281,6 +384,28 @@ std::vector<qsizetype> DatabaseSearch::Find(const RecordLines& lines, const Sear
     return {};
 }
 
+RecordLines DatabaseSearch::Search(const RecordLines& lines, const SearchCriteria& criteria)
+{
+    const EmailMatcher email(criteria.email);
+    const QByteArray id = criteria.recordId.trimmed().toUtf8();
+    const bool byBytes = criteria.mode == SearchMode::Email && (email.IsEmpty() || (email.IsAsciiKey() && email.Key().size() >= 2))
+        && (!email.IsEmpty() || !id.isEmpty());
+    if (byBytes) {
+        const RecordLines found = lines.SubsetOfSpans(Merged(email.IsEmpty() ? std::vector<LineSpan>{} : LinesWithEmail(lines, email),
+                                                            id.isEmpty() ? std::vector<LineSpan>{} : LinesWithId(lines, id)));
+        if (!criteria.avoidDuplicates)
+            return found;
+        std::vector<qsizetype> all(static_cast<size_t>(found.size()));
+        for (qsizetype i = 0; i < found.size(); ++i)
+            all[static_cast<size_t>(i)] = i;
+        return found.Subset(WithoutDuplicateEmails(found, all));
+    }
+    std::vector<qsizetype> indices = Find(lines, criteria);
+    if (criteria.avoidDuplicates)
+        indices = WithoutDuplicateEmails(lines, indices);
+    return lines.Subset(indices);
+}
+
 std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines& lines, const std::vector<qsizetype>& found)
 {
     SeenEmails seen(found.size());
@@ -292,7 +417,7 @@ std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines&
         const RecordPieces pieces = lines.Pieces(i);
         QByteArrayView email = TrimBytes(pieces.email);
         if (!IsAscii(email)) {
-            foldedKeys.push_back(FoldedKey(email));
+            foldedKeys.push_back(NonAsciiMark + FoldedKey(email));
             email = foldedKeys.back();
         }
         if (seen.Insert(email))

@@ -5,8 +5,9 @@
 // - time: every record dated on the starting day, the end day or a day between, whatever its time
 //   of day. A date that cannot be read (and a malformed line) is not found; the search goes on.
 // - quantities: positions start..end (1-based); 0 counts as 1, an end before the start as the start.
-// - email: the record's e-mail equals the typed one, both trimmed, without regard to letter case;
-//   or the record ID equals the typed one (trimmed) exactly. Blank criteria find nothing.
+// - email: the record's e-mail equals the typed one, both trimmed, without regard to letter case
+//   (an address of plain ASCII never equals one with other characters); or the record ID equals
+//   the typed one (trimmed) exactly. Blank criteria find nothing.
 // Duplicate removal keeps the first record of each e-mail address (trimmed, letter case ignored).
 
 #include "database/RecordLines.h"
@@ -19,6 +20,9 @@ namespace velmora {
 
 class DatabaseSearch {
 public:
+    // The found lines (without repeated addresses when asked), in file order. A plain e-mail or a
+    // record ID is looked for in the file's bytes, without splitting the file into lines.
+    [[nodiscard]] static RecordLines Search(const RecordLines& lines, const SearchCriteria& criteria);
     // Indices of the found lines, in file order.
     [[nodiscard]] static std::vector<qsizetype> Find(const RecordLines& lines, const SearchCriteria& criteria);
     // The indices kept when every later record of an address already kept is left out.
@@ -28,7 +32,7 @@ public:
     [[nodiscard]] static std::optional<QDate> StoredDay(QByteArrayView text);
     // Trimmed e-mails equal without regard to letter case.
     [[nodiscard]] static bool SameEmail(QByteArrayView stored, const QString& wanted);
-    // The comparison key of an e-mail: trimmed and case-folded, as UTF-8.
+    // The comparison key of an e-mail: trimmed and case-folded, as UTF-8 (marked when not ASCII).
     [[nodiscard]] static QByteArray EmailKey(QByteArrayView stored);
 };
 

@@ -88,14 +88,34 @@ RecordLines RecordLines::Load(const QString& path)
     if (path.isEmpty() || !(lines.mapping_ = MapFile(path, size)))
         return lines;
     lines.bytes_ = QByteArray::fromRawData(static_cast<const char*>(lines.mapping_.get()), size);
-    lines.spans_.reserve(static_cast<size_t>(size / 64 + 1));
-    SplitLines(lines.bytes_.constData(), size, lines.spans_);
+    lines.split_ = false;
     return lines;
+}
+
+const std::vector<LineSpan>& RecordLines::Spans() const
+{
+    if (!split_) {
+        spans_.reserve(static_cast<size_t>(bytes_.size() / 64 + 1));
+        SplitLines(bytes_.constData(), bytes_.size(), spans_);
+        split_ = true;
+    }
+    return spans_;
+}
+
+LineSpan RecordLines::LineAt(qsizetype position) const
+{
+    const char* const begin = bytes_.constData();
+    qsizetype start = position;
+    while (start > 0 && begin[start - 1] != '\n' && begin[start - 1] != '\r')
+        --start;
+    const char* const end = begin + bytes_.size();
+    const char* lineEnd = FindLineBreak(begin + position, end);
+    return {start, (lineEnd - begin) - start};
 }
 
 QByteArrayView RecordLines::Line(qsizetype index) const
 {
-    const LineSpan& span = spans_.at(static_cast<size_t>(index));
+    const LineSpan& span = Spans().at(static_cast<size_t>(index));
     return QByteArrayView(bytes_.constData() + span.offset, span.length);
 }
 
@@ -142,13 +162,21 @@ RecordPieces RecordLines::SplitRecord(QByteArrayView line)
 
 RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
 {
+    const std::vector<LineSpan>& all = Spans();
+    std::vector<LineSpan> spans;
+    spans.reserve(indices.size());
+    for (const qsizetype i : indices)
+        spans.push_back(all.at(static_cast<size_t>(i)));
+    return SubsetOfSpans(std::move(spans));
+}
+
+RecordLines RecordLines::SubsetOfSpans(std::vector<LineSpan> spans) const
+{
     RecordLines subset;
-    subset.spans_.reserve(indices.size());
+    subset.spans_ = std::move(spans);
     qsizetype total = 0;
-    for (const qsizetype i : indices) {
-        subset.spans_.push_back(spans_.at(static_cast<size_t>(i)));
-        total += subset.spans_.back().length;
-    }
+    for (const LineSpan& span : subset.spans_)
+        total += span.length;
     if (!mapping_ && total * 2 >= bytes_.size()) {
         subset.bytes_ = bytes_; // most of a buffer of its own: share it
         return subset;
@@ -165,6 +193,7 @@ RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
 
 void RecordLines::RemoveFlagged(const std::vector<char>& flags)
 {
+    (void)Spans();
     size_t kept = 0;
     for (size_t i = 0; i < spans_.size(); ++i) {
         if (i >= flags.size() || !flags[i])
@@ -197,12 +226,13 @@ void RecordLines::Clear()
     bytes_.clear();
     spans_.clear();
     spans_.shrink_to_fit();
+    split_ = true;
 }
 
 QByteArray RecordLines::Joined() const
 {
     qsizetype total = 0;
-    for (const LineSpan& span : spans_)
+    for (const LineSpan& span : Spans())
         total += span.length + 2;
     QByteArray out;
     out.reserve(total);

@@ -3,8 +3,10 @@
 // in it. A million records stay one allocation plus a table of positions, a line is decoded only
 // when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
 //
-// A file is read by mapping it into memory (no copy of its 100 MB); lines taken from it with
-// Subset get a buffer of their own, so a list kept between commands never depends on the file.
+// A file is read by mapping it into memory (no copy of its 100 MB), and its lines are found when
+// first asked for, so a search that looks at the bytes alone never splits the file. Lines taken
+// from a file with Subset get a buffer of their own, so a list kept between commands never
+// depends on the file.
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
@@ -41,8 +43,11 @@ public:
     // The lines of a file; a missing or unreadable file gives no lines.
     [[nodiscard]] static RecordLines Load(const QString& path);
 
-    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(spans_.size()); }
-    [[nodiscard]] bool isEmpty() const { return spans_.empty(); }
+    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(Spans().size()); }
+    // Any text at all is at least one line.
+    [[nodiscard]] bool isEmpty() const { return split_ ? spans_.empty() : bytes_.isEmpty(); }
+    // The text the lines stand in.
+    [[nodiscard]] QByteArrayView Bytes() const { return bytes_; }
     [[nodiscard]] QByteArrayView Line(qsizetype index) const;
     // The line as text: UTF-8 when valid, else Latin-1 (as the store reads a file).
     [[nodiscard]] QString LineText(qsizetype index) const;
@@ -56,6 +61,10 @@ public:
     // A list of some of these lines, in the order given: sharing this buffer when it is the list's
     // own and most of it is kept, else with a buffer of its own.
     [[nodiscard]] RecordLines Subset(const std::vector<qsizetype>& indices) const;
+    // Likewise for lines given by their place in Bytes(), in the order given.
+    [[nodiscard]] RecordLines SubsetOfSpans(std::vector<LineSpan> spans) const;
+    // The line of Bytes() that holds the byte at position.
+    [[nodiscard]] LineSpan LineAt(qsizetype position) const;
     // Drops every line whose flag is set, in one pass.
     void RemoveFlagged(const std::vector<char>& flags);
     void Clear();
@@ -69,9 +78,12 @@ public:
     [[nodiscard]] static QString BytesToText(QByteArrayView bytes);
 
 private:
+    [[nodiscard]] const std::vector<LineSpan>& Spans() const;
+
     std::shared_ptr<const void> mapping_; // the mapped file behind bytes_, when there is one
     QByteArray bytes_;
-    std::vector<LineSpan> spans_;
+    mutable std::vector<LineSpan> spans_;
+    mutable bool split_ = true; // false until the lines of a loaded file are found
 };
 
 } // namespace velmora

@@ -175,6 +175,37 @@ TEST_F(DatabaseSearchTest, SelectAllChecksEveryRowAndBackLeavesTheMode)
     EXPECT_EQ(view.topMenu, TopMenu::Control);
 }
 
+TEST(DatabaseSearchRulesTest, EmailAndIdAreFoundInTheBytesAsInTheLines)
+{
+    // Lines that tempt a search over bytes: the address in a name, twice in one line, inside a
+    // longer address, behind a lone CR, an Id inside an address, a malformed line.
+    const RecordLines lines(QByteArray("a1\x03\x03" "Ann@X.org\x03" "ann@x.org fan\x03" "5/1/2024\x03\r\n"
+                                       "a2\x03\x03" "bob@x.org\x03" "ann@x.org\x03" "5/1/2024\x03\r\n"
+                                       "a3\x03\x03" "joann@x.org\x03" "Jo\x03" "5/1/2024\x03\r"
+                                       "a4\x03\x03" " ANN@x.ORG \x03" "Ann\x03" "5/1/2024\x03\n"
+                                       "a5\x03\x03" "a1\x03@x.org\x03" "Odd\x03" "5/1/2024\x03\r\n"
+                                       "a1\x03\x03" "ann@x.org\x03" "no end"));
+    const auto ids = [&lines](const char* email, const char* id, bool avoidDuplicates) {
+        SearchCriteria c;
+        c.mode = SearchMode::Email;
+        c.email = QString::fromUtf8(email);
+        c.recordId = QString::fromUtf8(id);
+        c.avoidDuplicates = avoidDuplicates;
+        const RecordLines found = DatabaseSearch::Search(lines, c);
+        QStringList result;
+        for (qsizetype i = 0; i < found.size(); ++i)
+            result.append(RecordLines::BytesToText(found.Pieces(i).id));
+        return result;
+    };
+    EXPECT_EQ(ids("ann@x.org", "", false), (QStringList{"a1", "a4"}));
+    EXPECT_EQ(ids("", "a1", false), (QStringList{"a1"}));
+    EXPECT_EQ(ids("ann@x.org", "a2", false), (QStringList{"a1", "a2", "a4"}));
+    EXPECT_EQ(ids("ann@x.org", "a1", true), (QStringList{"a1"}));
+    EXPECT_EQ(ids("joann@x.org", "a3", false), (QStringList{"a3"}));
+    EXPECT_EQ(ids("a", "", false), QStringList{}); // one letter: every line is looked at
+    EXPECT_EQ(ids("", "x.org", false), QStringList{});
+}
+
 TEST(DatabaseSearchRulesTest, DialogRefusesBadCriteriaInOrder)
 {
     const QDateTime noon(QDate(2024, 5, 2), QTime(12, 0));
@@ -227,7 +258,10 @@ TEST(DatabaseSearchRulesTest, EmailsCompareTrimmedWithoutLetterCase)
     EXPECT_TRUE(DatabaseSearch::SameEmail(QByteArrayView("J\xC3\x96RG@x.org"), QStringLiteral("j\u00f6rg@x.org")));
     EXPECT_FALSE(DatabaseSearch::SameEmail(QByteArrayView("ann@x.org"), QStringLiteral("ann@x.or")));
     EXPECT_FALSE(DatabaseSearch::SameEmail(QByteArrayView("ann@x.org"), QStringLiteral("nn@x.org")));
-    EXPECT_EQ(DatabaseSearch::EmailKey(QByteArrayView(" J\xC3\x96RG@X.org ")), QByteArray("j\xC3\xB6rg@x.org"));
+    EXPECT_EQ(DatabaseSearch::EmailKey(QByteArrayView(" J\xC3\x96RG@X.org ")), QByteArray("\x01j\xC3\xB6rg@x.org"));
+    // A Kelvin sign folds to "k", yet a plain address never equals one with other characters.
+    EXPECT_FALSE(DatabaseSearch::SameEmail(QByteArrayView("\xE2\x84\xAA" "ate@x.org"), QStringLiteral("kate@x.org")));
+    EXPECT_NE(DatabaseSearch::EmailKey(QByteArrayView("\xE2\x84\xAA" "ate@x.org")), DatabaseSearch::EmailKey("kate@x.org"));
 }
 
 } // namespace
