@@ -4,7 +4,12 @@
 // has Replied "yes". Every change is saved before the command ends, repltemp.vdb first, so that a
 // form is never stored as replied without its reply.
 
+#include "shell/RecordKinds.h"
+#include "shell/StoreFile.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace velmora {
 
@@ -14,7 +19,6 @@ class ReplyEditorController;
 class ReplyEditorPort;
 class SubmissionListView;
 struct OperatorState;
-struct RMailUnitIn;
 struct ReplyWork;
 struct ShellState;
 
@@ -49,6 +53,9 @@ private:
     void SetReplied(int formIndex, bool replied);
     void SaveReplies();
     void SaveSubmissions();
+    // One reply per form from CurrentReply as the editor left it (the template's text filled for
+    // each form when a text template is in use); every form is marked replied.
+    [[nodiscard]] LineList RepliesForAllForms(const std::optional<RReplyUnit>& inUse);
     void DeleteFormViewReply();
     void DeleteCheckedReplies();
 

@@ -41,6 +41,16 @@ void ReplyController::ReplyToAll()
     std::optional<RReplyUnit> inUse;
     if (work_.ChosenTemplateIndex >= 0 && work_.ChosenTemplateIndex < state_.TemplateList.size())
         inUse = DecodeRecord<RReplyUnit>(state_.TemplateList.at(work_.ChosenTemplateIndex));
+    LineList replies = RepliesForAllForms(inUse);
+    state_.ReplyList = std::move(replies);
+    SaveReplies();
+    SaveSubmissions();
+    (void)ports_.messages.GetAnswer(T::Info, T::Completed, T::AllPrepared);
+    commands_.Run(QStringLiteral("actSubm_ListContent"));
+}
+
+LineList ReplyController::RepliesForAllForms(const std::optional<RReplyUnit>& inUse)
+{
     const bool fillText = inUse && inUse->Format != QLatin1String("html");
     const RMailUnitOut shared = state_.CurrentReply;
     LineList replies;
@@ -59,11 +69,7 @@ void ReplyController::ReplyToAll()
         replies.append(EncodeRecord(reply));
         state_.CurrentSubmission = std::move(form);
     }
-    state_.ReplyList = std::move(replies);
-    SaveReplies();
-    SaveSubmissions();
-    (void)ports_.messages.GetAnswer(T::Info, T::Completed, T::AllPrepared);
-    commands_.Run(QStringLiteral("actSubm_ListContent"));
+    return replies;
 }
 
 void ReplyController::DeleteReplies()

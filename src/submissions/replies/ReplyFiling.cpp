@@ -50,6 +50,20 @@ QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
     return index;
 }
 
+// Writes in the order that never leaves a reply sent twice or a form without its record:
+// replperm.vdb, repltemp.vdb, dbmain.vdb, submperm.vdb, submtemp.vdb.
+void WriteFiled(OperatorState& state)
+{
+    AppendAll(state.ReplPermPath, state.KeptReplyList);
+    WriteWhole(state.ReplTempPath, state.ReplyList);
+    if (QFileInfo(QFileInfo(state.DbMainPath).path()).isDir())
+        WriteWhole(state.DbMainPath, state.DatabaseList);
+    AppendAll(state.SubmPermPath, state.KeptSubmissionList);
+    WriteWhole(state.SubmTempPath, state.SubmissionList);
+    state.KeptSubmissionList.clear();
+    state.KeptReplyList.clear();
+}
+
 } // namespace
 
 int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions)
@@ -93,14 +107,7 @@ int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QString
     state.ReplyList = std::move(remaining);
     state.SubmissionList = std::move(submissions);
 
-    AppendAll(state.ReplPermPath, state.KeptReplyList);
-    WriteWhole(state.ReplTempPath, state.ReplyList);
-    if (QFileInfo(QFileInfo(state.DbMainPath).path()).isDir())
-        WriteWhole(state.DbMainPath, state.DatabaseList);
-    AppendAll(state.SubmPermPath, state.KeptSubmissionList);
-    WriteWhole(state.SubmTempPath, state.SubmissionList);
-    state.KeptSubmissionList.clear();
-    state.KeptReplyList.clear();
+    WriteFiled(state);
     return filed;
 }
 
