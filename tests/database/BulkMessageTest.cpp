@@ -300,6 +300,48 @@ TEST_F(BulkMessageTest, PartialSendCountsAndUnchecksTheServedRecords)
     EXPECT_EQ(mode.State().Checked, (std::vector<char>{0, 0, 1, 1}));
 }
 
+TEST_F(BulkMessageTest, CancelBetweenMessagesKeepsTheRestChecked)
+{
+    OpenWithServer({DbLine("r1", "one@site.test", "One", "5/1/2024"), DbLine("r2", "two@site.test", "Two", "5/1/2024"),
+                    DbLine("r3", "three@site.test", "Three", "5/1/2024")});
+    PrepareText(QStringLiteral("Hello <!=name>"));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBselect01")));
+    messages.calls.clear();
+    RecordingProgress cancelling(1); // Cancel pressed after the first message went out
+    BulkMessageController cancelled{mode, commands, editor, {messages, window, list, cancelling, agents}};
+    cancelled.SetSmtpOptions(Trusting());
+    cancelled.SendMessages();
+    EXPECT_EQ(MessageTexts(), QStringList{"1 of 3 messages were sent."});
+    EXPECT_EQ(server_->messages().size(), 1);
+    EXPECT_EQ(mode.State().Checked, (std::vector<char>{0, 1, 1}));
+    EXPECT_EQ(cancelling.calls.last(), "close");
+}
+
+TEST_F(BulkMessageTest, HtmlPageGoesUnchangedToEveryCheckedRecord)
+{
+    OpenWithServer({DbLine("r1", "one@site.test", "One", "5/1/2024"), DbLine("r2", "two@site.test", "Two", "5/1/2024")});
+    const QString page = QDir(dataHome.path()).filePath(QStringLiteral("news.htm"));
+    ASSERT_TRUE(WriteWholeFile(page, QStringLiteral("<p>Dear <!=name></p>")));
+    general.outcomes.append(DbMessageGeneralValues{"owner@form.test", "Owner", "News"});
+    window.steps = [this, page](DatabaseMessageEditor& e) {
+        chooser.path = page;
+        EXPECT_TRUE(e.Model().UseHtmlFile());
+        return e.Accept();
+    };
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain07")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBselect01")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain08")));
+    const auto received = server_->messages();
+    ASSERT_EQ(received.size(), 2);
+    for (const auto& message : received) {
+        const QJsonArray parts = message.summary.value("parts").toArray();
+        ASSERT_EQ(parts.size(), 1);
+        EXPECT_EQ(parts[0].toObject().value("content_type").toString(), "text/html");
+        EXPECT_TRUE(parts[0].toObject().value("text").toString().contains("<p>Dear <!=name></p>"));
+    }
+    EXPECT_EQ(received[1].rcptTos, QStringList{"two@site.test"});
+}
+
 TEST_F(BulkMessageTest, OutlookRouteSendsThroughTheAgent)
 {
     agents.SetInstalled(MailAgent::MsOutlook, true);
