@@ -240,15 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DisposalFixture, CorrectionFromTheListRefusesWithoutAFormAndRebuildsAfterwards)
 {
     ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
-    EXPECT_EQ(MessageTexts(),
-              QStringList{QStringLiteral("You have not chosen a submission form for which you want to update the e-mail.")});
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_Form")));
+    const QString refusal = QStringLiteral("You have not chosen a submission form for which you want to update the e-mail.");
+    EXPECT_EQ(MessageTexts(), QStringList({refusal, refusal}));
     EXPECT_TRUE(emailDialog.shown.isEmpty());
 
+    // The main menu's "Correct e-mail" (actDBEmail_Form) while the list is shown acts on the list.
     messages.calls.clear();
     Choose(3);
     emailDialog.answers = {QStringLiteral("Fixed@X.org")};
     const int fills = list.fills;
-    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_Form")));
     EXPECT_TRUE(messages.calls.isEmpty());
     EXPECT_GT(list.fills, fills);
     EXPECT_EQ(list.rows[3].email, QStringLiteral("fixed@x.org"));

@@ -199,7 +199,7 @@ protected:
     OperatorController controller{state, op, commands, {shell, view, messages, list, form, agents}};
     SubmissionReceiver receiver{op, commands, {messages, loading, nullptr, agents}};
     SubmissionDisposal disposal{state, op, commands, {messages, list}};
-    EmailCorrection correction{op, commands, {messages, list, form, emailDialog}};
+    EmailCorrection correction{state, op, commands, {messages, list, form, emailDialog}};
 };
 
 } // namespace velmora::test

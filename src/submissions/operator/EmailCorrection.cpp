@@ -4,6 +4,8 @@
 #include "shell/CommandRegistry.h"
 #include "shell/MessageBoxPort.h"
 #include "shell/RecordCodec.h"
+#include "shell/ShellMode.h"
+#include "shell/ShellState.h"
 #include "submissions/operator/ChangeEmailDialogPort.h"
 #include "submissions/operator/FormContentView.h"
 #include "submissions/operator/OperatorFiles.h"
@@ -12,8 +14,8 @@
 
 namespace velmora {
 
-EmailCorrection::EmailCorrection(OperatorState& state, CommandRegistry& commands, Ports ports)
-    : state_(state), commands_(commands), ports_(ports)
+EmailCorrection::EmailCorrection(const ShellState& shell, OperatorState& state, CommandRegistry& commands, Ports ports)
+    : shell_(shell), state_(state), commands_(commands), ports_(ports)
 {
     commands_.SetHandler(QStringLiteral("actDBEmail_Form"), [this] { CorrectFromForm(); });
     commands_.SetHandler(QStringLiteral("actDBEmail_List"), [this] { CorrectFromList(); });
@@ -42,12 +44,12 @@ QString EmailCorrection::BodyWithEmail(const QString& body, const QString& newEm
 
 void EmailCorrection::CorrectFromForm()
 {
-    Correct(From::Form);
+    Correct();
 }
 
 void EmailCorrection::CorrectFromList()
 {
-    Correct(From::List);
+    Correct();
 }
 
 void EmailCorrection::Refuse(const QString& text)
@@ -55,8 +57,9 @@ void EmailCorrection::Refuse(const QString& text)
     (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
 }
 
-void EmailCorrection::Correct(From from)
+void EmailCorrection::Correct()
 {
+    const From from = shell_.CurrentMode == ModeText::SubmCurrentForm ? From::Form : From::List;
     const QString shown = from == From::Form ? ports_.form.FormEmail() : ports_.list.ListEmail();
     if (!state_.HasCurrentForm() || shown.trimmed().isEmpty()) {
         Refuse(QStringLiteral("You have not chosen a submission form for which you want to update the e-mail."));

@@ -3,6 +3,8 @@
 // from the form view and "Update Email (List)" (actDBEmail_List) from the list. The new address
 // replaces the old one in the submission's Email, in the body's "email" section (what
 // GetFieldValue reads; other sections keep their text) and in its replies' RecipientEmail.
+// Both commands work on the view that is on screen: the main menu's "Correct e-mail" runs
+// actDBEmail_Form also while the list is shown, and then acts as the list's command.
 
 #include <QString>
 
@@ -14,6 +16,7 @@ class FormContentView;
 class MessageBoxPort;
 class SubmissionListView;
 struct OperatorState;
+struct ShellState;
 
 class EmailCorrection {
 public:
@@ -24,7 +27,7 @@ public:
         ChangeEmailDialogPort& dialog;
     };
 
-    EmailCorrection(OperatorState& state, CommandRegistry& commands, Ports ports);
+    EmailCorrection(const ShellState& shell, OperatorState& state, CommandRegistry& commands, Ports ports);
     ~EmailCorrection();
     EmailCorrection(const EmailCorrection&) = delete;
     EmailCorrection& operator=(const EmailCorrection&) = delete;
@@ -40,12 +43,13 @@ public:
 private:
     enum class From { Form, List };
 
-    void Correct(From from);
+    void Correct();
     // The new address after the dialog, or an empty text when nothing is to change.
     [[nodiscard]] QString AskNewEmail(const QString& oldEmail);
     void Apply(const QString& newEmail);
     void Refuse(const QString& text);
 
+    const ShellState& shell_;
     OperatorState& state_;
     CommandRegistry& commands_;
     Ports ports_;

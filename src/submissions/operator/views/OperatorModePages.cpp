@@ -66,7 +66,7 @@ void OperatorModePages::BuildControllers(TfrmMain& window, const MailAgentPlatfo
     disposal_ = std::make_unique<SubmissionDisposal>(window.State(), state_, window.Commands(),
                                                      SubmissionDisposal::Ports{window.Messages(), *listPage_});
     correction_ = std::make_unique<EmailCorrection>(
-        state_, window.Commands(), EmailCorrection::Ports{window.Messages(), *listPage_, *formPage_, *emailDialog_});
+        window.State(), state_, window.Commands(), EmailCorrection::Ports{window.Messages(), *listPage_, *formPage_, *emailDialog_});
 }
 
 OperatorModePages::~OperatorModePages()
