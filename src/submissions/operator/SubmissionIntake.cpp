@@ -12,18 +12,20 @@ namespace velmora {
 
 SubmissionIntake::SubmissionIntake(const OperatorState& state)
 {
-    for (const QString& line : state.SubmissionList) {
-        const auto waiting = DecodeRecord<RMailUnitIn>(line);
-        known_.insert(Key(waiting.Id, waiting.Email, waiting.Date));
-    }
-    // The archive may hold a million records: its lines are split, not decoded, and keyed by
-    // the stored date text, which is what the codec writes for the unit's date.
-    for (const QString& line : LoadLineList(state.DbMainPath)) {
-        const QList<QStringView> pieces = QStringView(line).split(FieldTerminator);
-        if (pieces.size() >= 5)
-            known_.insert(pieces[0].toString() + FieldTerminator + pieces[2].toString() + FieldTerminator
-                          + pieces[4].toString());
-    }
+    // Up to 100,000 waiting forms and a million archived records: the lines are split, not
+    // decoded, and keyed by the stored date text, which is what the codec writes for a unit's date.
+    for (const QString& line : state.SubmissionList)
+        AddStoredKey(line, 0, 3, 8);
+    for (const QString& line : LoadLineList(state.DbMainPath))
+        AddStoredKey(line, 0, 2, 4);
+}
+
+void SubmissionIntake::AddStoredKey(const QString& line, int id, int email, int date)
+{
+    const QList<QStringView> pieces = QStringView(line).split(FieldTerminator);
+    if (pieces.size() > date)
+        known_.insert(pieces[id].toString() + FieldTerminator + pieces[email].toString() + FieldTerminator
+                      + pieces[date].toString());
 }
 
 QString SubmissionIntake::Key(const QString& id, const QString& email, const QDateTime& date)

@@ -17,8 +17,7 @@ struct OperatorState;
 
 class SubmissionIntake {
 public:
-    // Indexes the waiting submissions and the archived records once. Throws ConversionError for a
-    // line that does not decode.
+    // Indexes the waiting submissions and the archived records once.
     explicit SubmissionIntake(const OperatorState& state);
 
     // The submission record of a received unit: Email and Name from the body's "email" and "name"
@@ -33,6 +32,8 @@ public:
     [[nodiscard]] static bool Write(const OperatorState& state, const LineList& lines, QString& error);
 
 private:
+    // Adds the key of a stored line from its pieces at these positions.
+    void AddStoredKey(const QString& line, int id, int email, int date);
     [[nodiscard]] static QString Key(const QString& id, const QString& email, const QDateTime& date);
 
     QSet<QString> known_;
