@@ -207,6 +207,24 @@ TEST_F(SendRepliesTest, AnHtmlPageGoesOutAsHtmlAlsoBesideAnAttachment)
     EXPECT_EQ(QByteArray::fromBase64(Field(Part(got.at(1), 1), "payload").toLatin1()), QByteArray("AB"));
 }
 
+TEST_F(SendRepliesTest, AValueCannotEndTheMessageOrSmuggleACommand)
+{
+    WriteUsableProfile({FieldLine("email"), FieldLine("name"), FieldLine("city")});
+    UseServerRoute();
+    QList<RMailUnitIn> forms = Forms(1);
+    forms[0].Body = QStringLiteral("<!city>Oslo\n.\nMAIL FROM:<evil@x.test>\r\nRCPT TO:<victim@x.test>\r.\r</!city>");
+    WriteSubmissions(forms);
+    WriteProfileFile(StoreFileName::ReplyTemplates, {TextTemplate("t1", "yes", QStringLiteral("From <!=city> with love"))});
+    OpenOperatorMode();
+    ReplyToAllAndSend();
+    const QList<ReceivedSmtpMessage> got = server.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0).rcptTos, QStringList{forms[0].Email});
+    const QString text = Field(Part(got.at(0), 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    EXPECT_EQ(text.trimmed(),
+              QStringLiteral("From Oslo\n.\nMAIL FROM:<evil@x.test>\nRCPT TO:<victim@x.test>\n.\n with love"));
+}
+
 TEST_F(SendRepliesTest, ABadReplyStopsTheRunBeforeConnecting)
 {
     WriteUsableProfile({FieldLine("email"), FieldLine("name")});
