@@ -39,8 +39,30 @@ bool runTool(const QString& program, const QStringList& args, QString& output)
     return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// The user and group that own the Maildir and run Dovecot's own processes when it is started by
+// an ordinary user.
+QString userName()
+{
+    const passwd* user = getpwuid(::geteuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+QString groupName()
+{
+    const group* grp = getgrgid(::getegid());
+    return grp ? QString::fromLocal8Bit(grp->gr_name) : QString();
+}
+
+// As root the Maildir is given to the static uid (nobody); an ordinary user keeps it.
 bool chownToNobody(const QString& path)
 {
+    if (!runningAsRoot())
+        return true;
     const passwd* user = getpwnam("nobody");
     const group* grp = getgrnam("nogroup");
     return user && grp && ::chown(QFile::encodeName(path).constData(), user->pw_uid, grp->gr_gid) == 0;
@@ -65,8 +87,8 @@ QString DovecotServer::unavailableReason()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dovecot"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}).isEmpty())
         return QStringLiteral("dovecot is not installed");
-    if (::geteuid() != 0)
-        return QStringLiteral("the Dovecot fixture runs as root");
+    if (!runningAsRoot() && (userName().isEmpty() || groupName().isEmpty()))
+        return QStringLiteral("the user or group running the tests has no name");
     return {};
 }
 
@@ -127,19 +149,26 @@ bool DovecotServer::writeConfig()
 {
     const QString d = dir_.path();
     const TestCertificates& certs = TestCertificates::instance();
-    const QString config = QStringLiteral(
+    // As root, the login processes keep the package's unprivileged user and mail belongs to
+    // nobody; an ordinary user runs every Dovecot process as itself.
+    const QString mailUser = runningAsRoot() ? QStringLiteral("nobody") : userName();
+    const QString mailGroup = runningAsRoot() ? QStringLiteral("nogroup") : groupName();
+    const QString ownUser = runningAsRoot() ? QString()
+        : QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\ndefault_internal_group = %2\n")
+              .arg(mailUser, mailGroup);
+    const QString config = ownUser + QStringLiteral(
         "base_dir = %1/run\nstate_dir = %1/state\nlog_path = %1/dovecot.log\n"
         "protocols = pop3\nlisten = 127.0.0.1\n"
         "ssl = yes\nssl_cert = <%2\nssl_key = <%3\n"
         "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
         "first_valid_uid = 0\nmail_location = maildir:%1/mail/%u\n"
         "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
-        "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=%1/mail/%u\n}\n"
+        "userdb {\n  driver = static\n  args = uid=%6 gid=%7 home=%1/mail/%u\n}\n"
         "service pop3-login {\n  chroot =\n"
         "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %4\n  }\n"
         "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %5\n    ssl = yes\n  }\n}\n"
         "service anvil {\n  chroot =\n}\n")
-        .arg(d, certs.certPath(), certs.keyPath(), QString::number(plainPort_), QString::number(tlsPort_));
+        .arg(d, certs.certPath(), certs.keyPath(), QString::number(plainPort_), QString::number(tlsPort_), mailUser, mailGroup);
     return QDir().mkpath(path(QStringLiteral("run"))) && QDir().mkpath(path(QStringLiteral("state")))
         && writeFile(path(QStringLiteral("dovecot.conf")), config.toUtf8());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A real Dovecot POP3 server for tests and benchmarks: its own configuration, users file, Maildir,
 // state and log in a temporary folder; a plain listener (offering STLS) and an implicit-TLS
-// listener on free loopback ports; the certificate of TestCertificates. Runs as root with the
-// package's unprivileged login user; the Maildir belongs to nobody:nogroup.
+// listener on free loopback ports; the certificate of TestCertificates. As root it runs with the
+// package's unprivileged login user and the Maildir belongs to nobody:nogroup; started by an
+// ordinary user, every Dovecot process and the Maildir belong to that user.
 // stop() (also run by the destructor) stops it with doveadm and waits until it has gone.
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ public:
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
 
-    // Why the server cannot run on this machine (no dovecot, not root), or empty.
+    // Why the server cannot run on this machine (no dovecot), or empty.
     [[nodiscard]] static QString unavailableReason();
 
     // Starts the server and waits until both listeners accept connections. False with error().
