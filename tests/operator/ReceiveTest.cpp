@@ -7,6 +7,8 @@
 #include "mailsupport/TestCertificates.h"
 #include "mail/ProgressSink.h"
 
+#include <QThread>
+
 namespace velmora::test {
 namespace {
 
@@ -166,7 +168,7 @@ TEST_F(ReceiveFromDovecot, StoresFiftyMixedSubmissionsThenDeletesExactlyThoseWit
     EXPECT_TRUE(left[1].contains("copy@example.org"));
 }
 
-TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchivedFormsStayOut)
+TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchivedOrCorrectedFormsStayOut)
 {
     SetDelOrder(QStringLiteral("no"));
     SetPassword(DovecotServer::password());
@@ -185,6 +187,15 @@ TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchived
     messages.answers = {QStringLiteral("ok")};
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
     ASSERT_EQ(op.SubmissionList.size(), 2);
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(op.SubmissionList.size(), 2);
+
+    // Nor does a form whose e-mail was corrected: its stored Email no longer matches the message.
+    Choose(0);
+    emailDialog.answers = {QStringLiteral("fixed@example.org")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
+    ASSERT_EQ(StoredSubmissions().value(0).Email, QStringLiteral("fixed@example.org"));
     Receive();
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
     EXPECT_EQ(op.SubmissionList.size(), 2);
@@ -335,6 +346,32 @@ TEST_F(ReceiveFromAgent, ProfileFolderRemovedMeanwhileIsMadeAgainForTheStore)
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 2 new submissions.")});
     EXPECT_EQ(StoredSubmissions().size(), 2);
     EXPECT_EQ(agents.Outlook().InboxCount(), 1);
+}
+
+// Outlook Express dates each message by the moment it is read, so a second receive a second later
+// gives the same message another Date: it is still the same submission.
+TEST_F(OperatorFixture, ExpressMessagesKeptAtTheSourceAreStoredOnceThoughTheirDateChanges)
+{
+    agents.SetInstalled(MailAgent::OutlookExpress, true);
+    agents.SetMapiLibraryPresent(true);
+    WriteUsableProfile();
+    WriteProfileFile(StoreFileName::Pop3, {Pop3Line(QStringLiteral("msexpress"), QStringLiteral("yes"))});
+    WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("DelOrder=no")});
+    agents.Mapi().AddMessage(QStringLiteral("Order"), Submission(QStringLiteral("x"), QStringLiteral("a@x.org")).Body,
+                             QStringLiteral("Form"), QStringLiteral("form@site.example"));
+    OpenOperatorMode();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    ASSERT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 1 new submissions.")});
+    const QDateTime firstRead = StoredSubmissions().value(0).Date;
+    while (DateTimeToRecordText(QDateTime::currentDateTime()) == DateTimeToRecordText(firstRead))
+        QThread::msleep(50);
+    messages.calls.clear();
+
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(StoredSubmissions().size(), 1);
+    EXPECT_EQ(agents.Mapi().store.size(), 1u);
 }
 
 TEST_F(ReceiveFromAgent, UnavailableAgentShowsOnlyTheSentence)

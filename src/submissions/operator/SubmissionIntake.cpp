@@ -12,27 +12,19 @@ namespace velmora {
 
 SubmissionIntake::SubmissionIntake(const OperatorState& state)
 {
-    // Up to 100,000 waiting forms and a million archived records: the lines are split, not
-    // decoded, and keyed by the stored date text, which is what the codec writes for a unit's date.
+    // Up to 100,000 waiting forms and a million archived records: only the Id of each line is
+    // read, nothing is decoded. Both kinds keep the Id unfolded in their first field.
     for (const QString& line : state.SubmissionList)
-        AddStoredKey(line, 0, 3, 8);
+        AddStoredId(line);
     for (const QString& line : LoadLineList(state.DbMainPath))
-        AddStoredKey(line, 0, 2, 4);
+        AddStoredId(line);
 }
 
-void SubmissionIntake::AddStoredKey(const QString& line, int id, int email, int date)
+void SubmissionIntake::AddStoredId(const QString& line)
 {
-    const QList<QStringView> pieces = QStringView(line).split(FieldTerminator);
-    if (pieces.size() > date)
-        known_.insert(pieces[id].toString() + FieldTerminator + pieces[email].toString() + FieldTerminator
-                      + pieces[date].toString());
-}
-
-QString SubmissionIntake::Key(const QString& id, const QString& email, const QDateTime& date)
-{
-    // Dates compare as stored (seconds precision), so a record read back matches the unit it
-    // came from.
-    return id + FieldTerminator + email + FieldTerminator + DateTimeToRecordText(date);
+    const qsizetype end = line.indexOf(FieldTerminator);
+    if (end > 0)
+        known_.insert(line.left(end));
 }
 
 RMailUnitIn SubmissionIntake::ToSubmission(const TMailUnit& unit)
@@ -50,10 +42,9 @@ int SubmissionIntake::AppendNew(const TMailUnitList& units, LineList& lines)
     int added = 0;
     for (const auto& unit : units) {
         const RMailUnitIn submission = ToSubmission(*unit);
-        const QString key = Key(submission.Id, submission.Email, submission.Date);
-        if (known_.contains(key))
+        if (known_.contains(submission.Id))
             continue;
-        known_.insert(key);
+        known_.insert(submission.Id);
         lines.append(EncodeRecord(submission));
         ++added;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Turning received mail units into submission lines and storing them in submtemp.vdb. A
-// submission is stored once: a unit whose Id, Email and Date equal a line already waiting in
-// submtemp.vdb, or a record already archived in dbmain.vdb, is left out, so a message that stays
-// at its source does not come back with every receive.
+// submission is stored once: a unit whose Id (the message's identifier, which the routes already
+// use to refuse a second copy within one run) equals that of a line waiting in submtemp.vdb or of
+// a record archived in dbmain.vdb is left out, so a message that stays at its source does not come
+// back with every receive. Email and Date are no part of the key: a corrected e-mail changes the
+// stored one, and Outlook Express dates a message by the moment it is read.
 
 #include "mail/TMailUnit.h"
 #include "shell/RecordKinds.h"
@@ -32,9 +34,8 @@ public:
     [[nodiscard]] static bool Write(const OperatorState& state, const LineList& lines, QString& error);
 
 private:
-    // Adds the key of a stored line from its pieces at these positions.
-    void AddStoredKey(const QString& line, int id, int email, int date);
-    [[nodiscard]] static QString Key(const QString& id, const QString& email, const QDateTime& date);
+    // Adds the Id of a stored line: its text before the first terminator.
+    void AddStoredId(const QString& line);
 
     QSet<QString> known_;
 };
