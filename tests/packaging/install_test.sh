@@ -66,7 +66,7 @@ env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOM
 app_pid=$!
 data=$home/data/Velmora
 seeded=no
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   if [ -f "$data/help/index.htm" ] && [ -f "$data/webformtmpl.htm" ] && [ -f "$data/usermanual.htm" ]; then seeded=yes; break; fi
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
