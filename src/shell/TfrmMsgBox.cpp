@@ -3,6 +3,7 @@
 #include "shell/ProgramPictures.h"
 #include "shell/TitleStripMover.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,7 +144,14 @@ QString TfrmMsgBox::Result() const
 QString TfrmMsgBox::GetAnswer(const QString& kind, const QString& caption, const QString& text)
 {
     Prepare(kind, caption, text);
+    // Over the modal window in use (an editor), not behind it; the owner gets the box back after.
+    QWidget* owner = parentWidget();
+    QWidget* top = QApplication::activeModalWidget();
+    if (top && top != this && top != owner)
+        setParent(top, windowFlags());
     exec();
+    if (parentWidget() != owner)
+        setParent(owner, windowFlags());
     return Result();
 }
 
