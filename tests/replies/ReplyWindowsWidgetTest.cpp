@@ -1,6 +1,7 @@
 // The reply windows in the main window: the template list page, and what the template and reply
 // editors show for a text and an HTML message (pages, command menus, attachment marker,
-// read-only text, the OK summary), closed by their own close button.
+// read-only text, the OK summary), closed by their own close button; the dialogs and questions
+// that an editor opens stand over the editor, not over the main window behind it.
 #include "mail/LinuxMailAgentPlatform.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/RecordCodec.h"
@@ -13,7 +14,9 @@
 #include "submissions/replies/views/ReplyPages.h"
 #include "submissions/replies/views/TformAnketaReplyReview.h"
 #include "submissions/replies/views/TformReplyReview.h"
+#include "submissions/replies/views/TformReplyTags.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -134,6 +137,31 @@ TEST_F(ReplyWindowsWidgetTest, ReplyEditorOffersNoTagsAndLocksTheTextOfATemplate
         EXPECT_FALSE(editor.AttachmentMarker()->isVisible());
     });
     EXPECT_EQ(editor.Result(), QStringLiteral("cancel"));
+}
+
+TEST_F(ReplyWindowsWidgetTest, DialogsOpenedFromAnEditorStandOverItAndReturnToTheMainWindow)
+{
+    TformReplyReview& editor = pages->TemplateWindow();
+    TemplateEditorController& controller = pages->TemplateEditor();
+    session.CurrentTemplate = DecodeRecord<RReplyUnit>(TemplateLine("T", "text", "no"));
+    controller.Prepare(QStringLiteral("Some text"));
+    QList<const QWidget*> ownersWhileOpen;
+    // Notes who owns the modal window on top, then closes it as Escape would.
+    const auto noteAndClose = [&ownersWhileOpen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ownersWhileOpen.append(modal ? modal->parentWidget() : nullptr);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    };
+    RunAndInspect(editor, [&editor] { return editor.RunTemplateEditor(); }, [&] {
+        QTimer::singleShot(0, &editor, noteAndClose);
+        controller.AddTag();
+        QTimer::singleShot(0, &editor, noteAndClose);
+        controller.Model().StartFromScratch();
+    });
+    EXPECT_EQ(ownersWhileOpen, (QList<const QWidget*>{&editor, &editor}));
+    EXPECT_EQ(pages->TagDialog().parentWidget(), &window);
+    EXPECT_EQ(controller.Model().Text(), QStringLiteral("Some text"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "submissions/replies/views/TFileChooser.h"
 
 #include "shell/ProfileStore.h"
+#include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QFileDialog>
 
@@ -21,7 +22,7 @@ QStringList TFileChooser::QtFilters(const QString& filter)
 
 std::optional<QString> TFileChooser::ChooseFile(const QString& filter)
 {
-    QFileDialog dialog(owner_, QStringLiteral("Open"), ProgramFolder());
+    QFileDialog dialog(ActiveWindowParent::Over(owner_), QStringLiteral("Open"), ProgramFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtFilters(filter));
     dialog.selectFile(QString());

@@ -3,6 +3,7 @@
 #include "shell/DialogFrame.h"
 #include "shell/MessageBoxPort.h"
 #include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -58,6 +59,7 @@ std::optional<ReplyGeneralValues> TformAnketaReplyGeneral::RunReplyGeneral(const
     subject_->setText(values.subject);
     result_->setText(QStringLiteral("cancel"));
     email_->setFocus(Qt::OtherFocusReason);
+    const ActiveWindowParent over(*this);
     exec();
     if (Result() != QLatin1String("ok"))
         return std::nullopt;

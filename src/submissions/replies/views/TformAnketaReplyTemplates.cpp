@@ -7,6 +7,7 @@
 #include "shell/ShellPicture.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/TemplateSelectionModel.h"
+#include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -116,6 +117,7 @@ bool TformAnketaReplyTemplates::RunTemplateSelection(TemplateSelectionModel& mod
     model_ = &model;
     list_->clear();
     ShowModel();
+    const ActiveWindowParent over(*this);
     const bool ok = exec() == Accepted;
     model_ = nullptr;
     return ok;

@@ -4,6 +4,7 @@
 #include "shell/MessageBoxPort.h"
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -129,6 +130,7 @@ std::optional<TemplateGeneralValues> TformReplyGeneral::RunTemplateGeneral(const
     SetValues(values);
     result_->setText(QStringLiteral("cancel"));
     name_->setFocus(Qt::OtherFocusReason);
+    const ActiveWindowParent over(*this);
     exec();
     if (Result() != QLatin1String("ok"))
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "shell/MessageBoxPort.h"
 #include "submissions/replies/ReplyComposition.h"
 #include "submissions/replies/ReplyTexts.h"
+#include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ QString TformReplyTags::ChooseTag(const QList<RFormStructUnit>& fields)
         SelectListRow(*list_, 0);
         list_->setFocus(Qt::OtherFocusReason);
     }
+    const ActiveWindowParent over(*this);
     exec();
     return tag_->text();
 }
