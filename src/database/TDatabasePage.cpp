@@ -3,10 +3,19 @@
 #include "database/FoundRecordsModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+
+constexpr int AddressColumnWidth = 200;
+
+} // namespace
 
 TDatabasePage::TDatabasePage(QWidget* parent) : QWidget(parent)
 {
@@ -26,8 +35,9 @@ TDatabasePage::TDatabasePage(QWidget* parent) : QWidget(parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setModel(model_);
     list_->header()->setStretchLastSection(true);
-    list_->header()->resizeSection(0, 200);
+    list_->header()->resizeSection(0, AddressColumnWidth);
     list_->header()->setSectionsMovable(false);
+    list_->installEventFilter(this);
     // Grid lines between the cells; the selected row keeps the usual highlight.
     list_->setStyleSheet(QStringLiteral(
         "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
@@ -42,7 +52,36 @@ TDatabasePage::TDatabasePage(QWidget* parent) : QWidget(parent)
 void TDatabasePage::ShowResults(DatabaseState& state)
 {
     model_->SetState(&state);
-    list_->header()->resizeSection(0, 200);
+    FitAddressColumn();
+}
+
+// The address column is 200 pixels wide, wider when the addresses on screen need more room (at
+// most half of the list), so the usual address is not cut off behind the check box and the icon.
+// Only the rows in view are measured.
+void TDatabasePage::FitAddressColumn()
+{
+    const int needed = model_->rowCount() > 0 ? static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(0) : 0;
+    const int widest = std::max(AddressColumnWidth, list_->viewport()->width() / 2);
+    list_->header()->resizeSection(0, std::clamp(needed, AddressColumnWidth, widest));
+}
+
+bool TDatabasePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && list_->currentIndex().isValid()) {
+            ToggleCurrentCheck();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDatabasePage::ToggleCurrentCheck()
+{
+    const QModelIndex box = model_->index(list_->currentIndex().row(), 0);
+    const bool checked = model_->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
+    model_->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void TDatabasePage::ChecksChanged()

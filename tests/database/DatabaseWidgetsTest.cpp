@@ -21,7 +21,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -134,6 +136,24 @@ TEST(DatabaseWidgets, FoundRecordsListShowsRowsAndWritesChecks)
     page.List()->setCurrentIndex(model->index(1, 1));
     EXPECT_EQ(page.SelectedRow(), 1);
     EXPECT_EQ(page.List()->header()->sectionSize(0), 200);
+    // Space sets and clears the check box of the current row, also from the name column.
+    for (const std::vector<char>& expected : {std::vector<char>{0, 0}, std::vector<char>{0, 1}}) {
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(page.List(), &space);
+        EXPECT_EQ(state.Checked, expected);
+    }
+    // A long address widens its column instead of being cut off, up to half of the list.
+    DatabaseState wide;
+    wide.ResultList = RecordLines(QByteArray("r1\x03\x03" "a.rather.long.address.of.a.visitor@mail.example.org\x03" "Ann\x03"
+                                             "5/1/2024\x03\r\n"));
+    wide.Checked.assign(1, 0);
+    page.resize(900, 300);
+    page.show();
+    page.ShowResults(wide);
+    const int width = page.List()->header()->sectionSize(0);
+    EXPECT_GT(width, 200);
+    EXPECT_GE(width, static_cast<QAbstractItemView*>(page.List())->sizeHintForColumn(0));
+    EXPECT_LE(width, page.List()->viewport()->width() / 2);
 }
 
 } // namespace
