@@ -95,6 +95,15 @@ TEST_F(ReplyWindowsWidgetTest, TemplateListShowsTheDefaultMarkAndSelectsTheDefau
     EXPECT_FALSE(list->topLevelItem(1)->icon(1).isNull());
     EXPECT_TRUE(list->topLevelItem(1)->isSelected());
     EXPECT_EQ(session.TemplateIndex, 1);
+    // Enter on the chosen row edits it, as a double click does.
+    QWidget* opened = nullptr;
+    QTimer::singleShot(0, list, [&opened] {
+        opened = QApplication::activeModalWidget();
+        if (opened)
+            opened->close();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opened, &pages->TemplateWindow());
 }
 
 TEST_F(ReplyWindowsWidgetTest, TemplateEditorHidesTagAndAttachmentCommandsForAnHtmlPage)

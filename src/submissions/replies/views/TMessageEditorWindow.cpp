@@ -82,6 +82,7 @@ QWidget* TMessageEditorWindow::BuildBottomBar()
     cancel->setObjectName(QStringLiteral("btControl_Cancel"));
     ok_ = new QPushButton(QStringLiteral("OK"), bar);
     ok_->setObjectName(QStringLiteral("btControl_OK"));
+    ok_->setDefault(true); // Enter outside the text box is OK, never Cancel
     ok_->installEventFilter(this);
     row->addWidget(cancel);
     row->addWidget(ok_);

@@ -17,7 +17,8 @@ TTemplateListPage::TTemplateListPage(QTreeWidget* list, QObject* parent) : QObje
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAlternatingRowColors(false);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { emit rowClicked(SelectedListRow(*list_)); });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this,
+    // A double click or Enter on a row edits it.
+    connect(list_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { emit rowDoubleClicked(list_->indexOfTopLevelItem(item)); });
 }
 
