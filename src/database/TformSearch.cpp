@@ -65,13 +65,16 @@ TformSearch::TformSearch(QWidget* mainWindow, MessageBoxPort& messages)
     ok_ = bar.ok;
     connect(ok_, &QPushButton::clicked, this, &TformSearch::Confirm);
     layout->addWidget(bar.bar);
-    setMinimumWidth(380);
+    // The dialog always takes the size of what it shows: it shrinks again when a mode without
+    // criteria is chosen, also between two openings.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* TformSearch::BuildModes()
 {
     auto* group = new QGroupBox(QStringLiteral("Select :"));
     group->setObjectName(QStringLiteral("grpSearchMode"));
+    group->setMinimumWidth(356);
     auto* column = new QVBoxLayout(group);
     auto* exclusive = new QButtonGroup(group);
     const QList<std::pair<const char*, const char*>> captions{
@@ -164,6 +167,8 @@ void TformSearch::Prepare(const SearchCriteria& initial, qsizetype recordCount)
     end_->setValue(initial.endPosition);
     email_->setText(initial.email);
     id_->setText(initial.recordId);
+    // The keyboard starts on the chosen mode, where the arrow keys move the choice.
+    ModeButton(initial.mode)->setFocus(Qt::OtherFocusReason);
     if (mainWindow_)
         move(mainWindow_->frameGeometry().topLeft() + QPoint(5, 5));
 }

@@ -39,6 +39,9 @@ TEST(DatabaseWidgets, SearchDialogShowsTheChosenModeAndRefusesBadCriteria)
     SearchCriteria initial;
     initial.from = initial.until = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
     dialog.Prepare(initial, 40);
+    dialog.show();
+    const QSize firstSize = dialog.size();
+    dialog.hide();
     auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("pgSearchCriteria"));
     EXPECT_TRUE(pages->isHidden());
     EXPECT_TRUE(dialog.Duplication()->isChecked());
@@ -71,6 +74,14 @@ TEST(DatabaseWidgets, SearchDialogShowsTheChosenModeAndRefusesBadCriteria)
     dialog.exec();
     EXPECT_EQ(dialog.Result(), "ok");
     EXPECT_EQ(dialog.Criteria().mode, SearchMode::Time);
+
+    // Opened again: "all records" at the dialog's first size, the keyboard on the chosen mode, so
+    // the arrow keys move the choice.
+    dialog.ModeButton(SearchMode::Time)->setFocus();
+    dialog.Prepare(initial, 40);
+    EXPECT_EQ(dialog.focusWidget(), dialog.ModeButton(SearchMode::AllRecords));
+    dialog.show();
+    EXPECT_EQ(dialog.size(), firstSize);
 }
 
 TEST(DatabaseWidgets, RecordWindowWritesValuesAsPlainTextInTheirColours)
