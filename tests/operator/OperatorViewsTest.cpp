@@ -68,6 +68,17 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     ASSERT_EQ(chosen.size(), 1); // a click below the rows leaves nothing chosen
     EXPECT_EQ(chosen.takeFirst().at(0).toInt(), -1);
 
+    // Enter opens the current row like a double-click; with no current row it opens nothing.
+    QSignalSpy opened(&page, &TSubmissionListPage::rowDoubleClicked);
+    page.List()->setFocus();
+    page.List()->setCurrentIndex(QModelIndex());
+    QTest::keyClick(page.List(), Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    page.List()->setCurrentIndex(page.Model()->index(1, 1));
+    QTest::keyClick(page.List(), Qt::Key_Enter);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.takeFirst().at(0).toInt(), 1);
+
     page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
     EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
     EXPECT_TRUE(chosen.isEmpty());

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@ TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon&
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSubmissionListPage::ReportSelection);
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
+    list_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +77,20 @@ QWidget* TSubmissionListPage::BuildEmailStrip(const QIcon& correct)
     row->addWidget(email_, 1);
     row->addWidget(correct_);
     return strip;
+}
+
+bool TSubmissionListPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on the current row opens it as a double-click does, so a form is reachable by keyboard.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = list_->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()) {
+            emit rowDoubleClicked(current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSubmissionListPage::ReportSelection()

@@ -34,8 +34,12 @@ public:
 signals:
     // The user changed the selected row (-1: nothing selected).
     void rowChosen(int row);
+    // A double-click on a row, or Enter on the current row.
     void rowDoubleClicked(int row);
     void correctEmailClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildEmailStrip(const QIcon& correct);
