@@ -75,6 +75,7 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     QTest::keyClick(page.List(), Qt::Key_Return);
     EXPECT_TRUE(opened.isEmpty());
     page.List()->setCurrentIndex(page.Model()->index(1, 1));
+    chosen.clear(); // the user moved to row 1; checked above
     QTest::keyClick(page.List(), Qt::Key_Enter);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.takeFirst().at(0).toInt(), 1);
