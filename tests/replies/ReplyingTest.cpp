@@ -5,6 +5,7 @@
 #include "profiles/StoreWriteError.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 namespace velmora::test {
 namespace {
@@ -115,6 +116,8 @@ TEST_F(ReplyingTest, ReplyToAllFillsEachFormsOwnValuesAndDiscardsEarlierReplies)
     editor.steps.append([this] {
         EXPECT_EQ(model.Text(), QStringLiteral("Dear Ann Lund from Bergen,\nthanks."));
         EXPECT_TRUE(model.TextReadOnly());
+        // The summary names no single receiver for a reply that goes to every form.
+        EXPECT_TRUE(editing.Summary().endsWith(QStringLiteral("Receiver name : n/a\r\nReceiver e-mail : n/a\r\n")));
         model.EditMessage().Subject = QStringLiteral("Changed subject");
         return editing.CheckOk().isEmpty();
     });
@@ -161,7 +164,9 @@ TEST_F(ReplyingTest, UseTextFileAfterChoosingATemplateEndsItsUse)
     editor.steps.append([this, path] {
         EXPECT_TRUE(model.TextReadOnly());
         files.paths = {path};
+        QSignalSpy focus(&model, &MessageEditorModel::textFocusWanted);
         editing.UseTextFile();
+        EXPECT_EQ(focus.count(), 0); // the reply editor's source commands leave the focus where it is
         EXPECT_FALSE(model.TextReadOnly());
         return editing.CheckOk().isEmpty();
     });

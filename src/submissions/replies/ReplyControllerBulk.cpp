@@ -29,6 +29,11 @@ void ReplyController::ReplyToAll()
     work_.CurrentReplyIndex = -1;
     state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList.first());
     StartNewReply(state_.CurrentSubmission);
+    // The reply stands for every form: it names no form or receiver until each form gets its copy.
+    state_.CurrentReply.Id.clear();
+    state_.CurrentReply.SubmissionId.clear();
+    state_.CurrentReply.RecipientEmail.clear();
+    state_.CurrentReply.RecipientName.clear();
     if (work_.ChosenTemplateIndex != -1) {
         const RReplyUnit t = DecodeRecord<RReplyUnit>(state_.TemplateList.at(work_.ChosenTemplateIndex));
         (void)ports_.messages.GetAnswer(T::Info, T::TemplateCaption, T::TemplateUsed + t.Name);
