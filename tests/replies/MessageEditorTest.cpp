@@ -4,6 +4,8 @@
 
 #include "submissions/replies/EditorSummary.h"
 
+#include <QSignalSpy>
+
 namespace velmora::test {
 namespace {
 
@@ -93,7 +95,9 @@ TEST_F(MessageEditorTest, SourceCommandsSwitchFormatAndDropTheAttachment)
     EXPECT_EQ(files.filters, (QStringList{FileFilters::Any, FileFilters::Html, FileFilters::Html}));
 
     files.paths = {letter};
+    QSignalSpy focus(&model, &MessageEditorModel::textFocusWanted);
     ASSERT_TRUE(model.UseTextFile());
+    EXPECT_EQ(focus.count(), 1); // the template editor puts the focus into the text box
     EXPECT_EQ(model.StoredText(), QStringLiteral("one\r\ntwo\r\nthree"));
     EXPECT_EQ(model.Message().Format, QStringLiteral("text"));
     EXPECT_TRUE(model.Message().HtmlPage.isEmpty());

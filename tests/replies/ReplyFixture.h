@@ -65,7 +65,8 @@ protected:
     ScriptedTemplateSelection selection;
     ScriptedReplyEditor editor;
     ReplyWork work;
-    MessageEditorModel model{{false, false, QString(ReplyTexts::RemoveReplyAttachmentQuestion)}, {messages, files, caret}};
+    MessageEditorModel model{{false, false, QString(ReplyTexts::RemoveReplyAttachmentQuestion), false},
+                             {messages, files, caret}};
     ReplyEditorController editing{op, work, model, {messages, general, selection}};
     ReplyController replying{state, op, work, commands, editing, {messages, list, editor}};
 };

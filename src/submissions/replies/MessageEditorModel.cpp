@@ -60,12 +60,13 @@ void MessageEditorModel::ReplaceText(const QString& text)
     emit textReplaced();
 }
 
-void MessageEditorModel::ShowTextState()
+void MessageEditorModel::ShowTextState(bool focusText)
 {
     message_.Format = QStringLiteral("text");
     page_ = Page::Text;
     emit stateChanged();
-    emit textFocusWanted();
+    if (focusText)
+        emit textFocusWanted();
 }
 
 void MessageEditorModel::ShowHtmlState()
@@ -83,7 +84,7 @@ bool MessageEditorModel::UseTextFile()
     ReplaceText(ReadWholeFile(*path));
     message_.HtmlPage.clear();
     message_.Attachment.clear();
-    ShowTextState();
+    ShowTextState(options_.sourceCommandsFocusText);
     return true;
 }
 
@@ -94,7 +95,7 @@ bool MessageEditorModel::StartFromScratch()
     ReplaceText({});
     message_.HtmlPage.clear();
     message_.Attachment.clear();
-    ShowTextState();
+    ShowTextState(options_.sourceCommandsFocusText);
     return true;
 }
 

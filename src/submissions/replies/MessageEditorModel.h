@@ -28,6 +28,7 @@ public:
         bool tagCommands = false;            // the editor has "Add tag" / "Remove tag"
         bool recordsCaret = false;           // mouse clicks in the text box set the caret memory
         QString removeAttachmentQuestion;    // asked before the attachment is removed
+        bool sourceCommandsFocusText = true; // "Use text file" / "Start from scratch" focus the text box
     };
     struct Ports {
         MessageBoxPort& messages;
@@ -62,7 +63,7 @@ public:
     // Sets the text box's text (a file's contents, a filled template).
     void ReplaceText(const QString& text);
     // Switches to the text page (format "text") or to the HTML page of message().HtmlPage.
-    void ShowTextState();
+    void ShowTextState(bool focusText = true);
     void ShowHtmlState();
 
     // "Use text file", "Start from scratch", "Use HTML file": false when nothing changed.

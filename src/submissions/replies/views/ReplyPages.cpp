@@ -79,7 +79,7 @@ void ReplyPages::BuildReplyPart(TfrmMain& window, OperatorModePages& operatorMod
 {
     MessageBoxPort& messages = window.Messages();
     replyModel_ = std::make_unique<MessageEditorModel>(
-        MessageEditorModel::Options{false, false, QString(ReplyTexts::RemoveReplyAttachmentQuestion)},
+        MessageEditorModel::Options{false, false, QString(ReplyTexts::RemoveReplyAttachmentQuestion), false},
         MessageEditorModel::Ports{messages, *files_, ApplicationCaretMemory()});
     replyGeneral_ = new TformAnketaReplyGeneral(&window, messages);
     selection_ = new TformAnketaReplyTemplates(&window, messages);
