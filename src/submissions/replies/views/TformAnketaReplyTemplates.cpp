@@ -95,7 +95,10 @@ void TformAnketaReplyTemplates::ShowModel()
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_->topLevelItem(i);
         item->setIcon(0, model_->Templates().at(i).Format == QLatin1String("html") ? html : text);
-        item->setIcon(1, i == model_->MarkedRow() ? mark : QIcon());
+        const bool marked = i == model_->MarkedRow();
+        item->setIcon(1, marked ? mark : QIcon());
+        // A screen reader hears the mark as the column's caption.
+        item->setData(1, Qt::AccessibleTextRole, marked ? QStringLiteral("Default") : QString());
     }
     SelectListRow(*list_, model_->SelectedRow());
     email_->setText(model_->senderEmail);
