@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,6 +56,49 @@ void Introduce(velmora::demo::DemoSandbox& sandbox)
                  sandbox.sentMailFolder()));
 }
 
+// Runs the program on the sandbox until it ends, keeping the sent mail as it arrives; its exit
+// status, or 1 when it could not start or was killed.
+int RunProgram(velmora::demo::DemoSandbox& sandbox, const QString& program)
+{
+    // Ctrl+C or a closed terminal ends Velmora, and the demo then cleans up as usual.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGHUP, OnSignal);
+    }
+    QProcess velmora;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (signalPipe[0] >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &velmora, [&velmora] {
+            char c;
+            (void)!::read(signalPipe[0], &c, 1);
+            velmora.terminate();
+        });
+    }
+    QTimer collector;
+    QObject::connect(&collector, &QTimer::timeout, [&sandbox] {
+        if (const int n = sandbox.collectSentMail())
+            Say(QStringLiteral("velmora-demo: %1 message(s) sent, kept in %2").arg(n).arg(sandbox.sentMailFolder()));
+    });
+    collector.start(1000);
+    int status = 1;
+    QObject::connect(&velmora, &QProcess::finished, [&status](int code, QProcess::ExitStatus how) {
+        status = how == QProcess::NormalExit ? code : 1;
+        QCoreApplication::quit();
+    });
+    velmora.setProcessEnvironment(sandbox.programEnvironment());
+    velmora.setProcessChannelMode(QProcess::ForwardedChannels);
+    velmora.start(program, {});
+    if (!velmora.waitForStarted(30000)) {
+        Say(QStringLiteral("velmora-demo: %1 did not start").arg(program));
+        return 1;
+    }
+    QCoreApplication::exec();
+    sandbox.collectSentMail();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,47 +118,14 @@ int main(int argc, char** argv)
     int status = 1;
     {
         velmora::demo::DemoSandbox sandbox(root);
-        if (!sandbox.start()) {
-            Say(QStringLiteral("velmora-demo: %1").arg(sandbox.error()));
-            QDir(root).removeRecursively();
-            return 1;
-        }
-        Introduce(sandbox);
-
-        // Ctrl+C or a closed terminal ends Velmora, and the demo then cleans up as usual.
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
-            std::signal(SIGHUP, OnSignal);
-        }
-        QProcess velmoraProcess;
-        QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &velmoraProcess, [&velmoraProcess] {
-            char c;
-            (void)!::read(signalPipe[0], &c, 1);
-            velmoraProcess.terminate();
-        });
-        QTimer collector;
-        QObject::connect(&collector, &QTimer::timeout, [&sandbox] {
-            if (const int n = sandbox.collectSentMail())
-                Say(QStringLiteral("velmora-demo: %1 message(s) sent, kept in %2").arg(n).arg(sandbox.sentMailFolder()));
-        });
-        collector.start(1000);
-        QObject::connect(&velmoraProcess, &QProcess::finished, &app, [&status](int code, QProcess::ExitStatus how) {
-            status = how == QProcess::NormalExit ? code : 1;
-            QCoreApplication::quit();
-        });
-        velmoraProcess.setProcessEnvironment(sandbox.programEnvironment());
-        velmoraProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        velmoraProcess.start(program, {});
-        if (!velmoraProcess.waitForStarted(30000)) {
-            Say(QStringLiteral("velmora-demo: %1 did not start").arg(program));
+        if (sandbox.start()) {
+            Introduce(sandbox);
+            status = RunProgram(sandbox, program);
+            Say(QStringLiteral("velmora-demo: Velmora has ended; stopping the mail servers."));
         } else {
-            QCoreApplication::exec();
+            Say(QStringLiteral("velmora-demo: %1").arg(sandbox.error()));
         }
-        sandbox.collectSentMail();
-        Say(QStringLiteral("velmora-demo: Velmora has ended; stopping the mail servers."));
-    }
+    } // the servers stop here
     QDir(root).removeRecursively();
     return status;
 }
