@@ -242,22 +242,32 @@ TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothi
     EXPECT_EQ(server.storedMessages().size(), 4);
 }
 
-// A progress window whose first update runs a command, as a user may while a run is in progress.
+// A progress window that runs a command while the run is in progress, as a user may: at its first
+// update, or as it closes (the messages are stored by then, the run not yet over).
 class CommandOnProgress : public ProgressSink {
 public:
-    CommandOnProgress(CommandRegistry& commands, QString command) : commands_(commands), command_(std::move(command)) {}
+    enum class When { FirstUpdate, Closing };
+    CommandOnProgress(CommandRegistry& commands, QString command, When when = When::FirstUpdate)
+        : commands_(commands), command_(std::move(command)), when_(when)
+    {
+    }
     void SetProgress(int, const QString&, const QString&) override
     {
-        if (!std::exchange(ran_, true))
+        if (when_ == When::FirstUpdate && !std::exchange(ran_, true))
             commands_.Run(command_);
     }
     void ShowProgress() override {}
-    void CloseProgress() override {}
+    void CloseProgress() override
+    {
+        if (when_ == When::Closing && !std::exchange(ran_, true))
+            commands_.Run(command_);
+    }
     [[nodiscard]] bool CancelRequested() const override { return false; }
 
 private:
     CommandRegistry& commands_;
     QString command_;
+    When when_;
     bool ran_ = false;
 };
 
@@ -278,6 +288,26 @@ TEST_F(ReceiveFromDovecot, LeavingOperatorModeDuringTheRunStoresAndDeletesNothin
     EXPECT_TRUE(messages.calls[0].text.startsWith(QStringLiteral("Operator mode was left"))) << messages.calls[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(ProfileFilePath(ProfileId, StoreFileName::SubmTemp)));
     EXPECT_EQ(server.storedMessages().size(), 5);
+}
+
+TEST_F(ReceiveFromDovecot, SecondReceiveDuringARunIsRefusedAndTheRunCountsWhatItStored)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    SeedMailbox(3);
+    OpenOperatorMode();
+    CommandOnProgress again(commands, QStringLiteral("actSubmMain02"), CommandOnProgress::When::Closing);
+    SubmissionReceiver during(op, commands, {messages, loading, &again, agents});
+    Pop3ReceiveOptions options;
+    options.extraCaCertificates = {TestCertificates::instance().certificate()};
+    during.SetPop3Options(options);
+
+    Receive();
+
+    EXPECT_EQ(MessageTexts(), QStringList({Rejected + QStringLiteral("\nAnother mail run is in progress."),
+                                           QStringLiteral("You have 3 new submissions.")}));
+    EXPECT_EQ(StoredSubmissions().size(), 3);
+    EXPECT_EQ(server.storedMessages().size(), 2);
 }
 
 // A progress window whose Cancel was pressed.

@@ -2,6 +2,7 @@
 
 #include "mail/ExpressAgent.h"
 #include "mail/MailAgentRoutes.h"
+#include "mail/MailRunGuard.h"
 #include "mail/OutlookAgent.h"
 #include "profiles/StoreWriteError.h"
 #include "shell/CommandRegistry.h"
@@ -58,6 +59,12 @@ SubmissionReceiver::~SubmissionReceiver()
 
 void SubmissionReceiver::Receive()
 {
+    // The window stays usable during a POP3 run: a second "Receive submissions" pressed meanwhile
+    // must not reset the figures of the run in progress.
+    if (MailRunGuard::isActive()) {
+        ShowFailure({MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), QString()});
+        return;
+    }
     stored_ = 0;
     wrote_ = false;
     runProfileId_ = state_.CurrentProfile.Id;
