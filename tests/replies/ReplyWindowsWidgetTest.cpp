@@ -52,7 +52,7 @@ protected:
         t.Default = isDefault;
         return EncodeRecord(t);
     }
-    // The visible menus of an editor's menu bar.
+    // The visible menus of an editor's menu bar, each with its keyboard mnemonic.
     static QStringList VisibleMenus(const TMessageEditorWindow& editor)
     {
         QStringList titles;
@@ -115,13 +115,13 @@ TEST_F(ReplyWindowsWidgetTest, TemplateEditorHidesTagAndAttachmentCommandsForAnH
     controller.Prepare(QStringLiteral("Dear <!=name>"));
     const bool ok = RunAndInspect(editor, [&editor] { return editor.RunTemplateEditor(); }, [&] {
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("REPLY TEMPLATE EDITOR"));
-        EXPECT_EQ(VisibleMenus(editor), (QStringList{"Control", "Source", "Tags", "Attachment"}));
+        EXPECT_EQ(VisibleMenus(editor), (QStringList{"&Control", "&Source", "&Tags", "&Attachment"}));
         EXPECT_EQ(editor.TextBox()->toPlainText(), QStringLiteral("Dear <!=name>"));
         EXPECT_TRUE(editor.AttachmentMarker()->isVisible());
         EXPECT_EQ(editor.AttachmentMarker()->toolTip(), QStringLiteral("/srv/Terms.pdf"));
         controller.Model().EditMessage().HtmlPage = QStringLiteral("/srv/none.html");
         controller.Model().ShowHtmlState();
-        EXPECT_EQ(VisibleMenus(editor), (QStringList{"Control", "Source"}));
+        EXPECT_EQ(VisibleMenus(editor), (QStringList{"&Control", "&Source"}));
         EXPECT_EQ(editor.findChild<QStackedWidget*>()->currentIndex(), 1);
         EXPECT_TRUE(controller.Summary().contains(QStringLiteral("HTML page : /srv/none.html\r\n")));
     });
@@ -141,7 +141,7 @@ TEST_F(ReplyWindowsWidgetTest, ReplyEditorOffersNoTagsAndLocksTheTextOfATemplate
     controller.Model().SetTextReadOnly(true);
     RunAndInspect(editor, [&editor] { return editor.RunReplyEditor(); }, [&] {
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("REPLY EDITOR"));
-        EXPECT_EQ(VisibleMenus(editor), (QStringList{"Control", "Source", "Attachment"}));
+        EXPECT_EQ(VisibleMenus(editor), (QStringList{"&Control", "&Source", "&Attachment"}));
         EXPECT_TRUE(editor.TextBox()->isReadOnly());
         EXPECT_FALSE(editor.AttachmentMarker()->isVisible());
     });

@@ -94,9 +94,11 @@ QWidget* TMessageEditorWindow::BuildBottomBar()
 QMenu* TMessageEditorWindow::MenuNamed(const QString& title)
 {
     for (QAction* action : menuBar_->actions())
-        if (action->menu() && action->text() == title)
+        if (action->menu() && QString(action->text()).remove(QLatin1Char('&')) == title)
             return action->menu();
-    return menuBar_->addMenu(title);
+    // Alt and the first letter opens the menu: the toolbar's buttons take no keyboard focus, so the
+    // menus are the keyboard's way to every command.
+    return menuBar_->addMenu(QLatin1Char('&') + title);
 }
 
 void TMessageEditorWindow::SetCommands(const QList<EditorCommand>& commands)
