@@ -9,6 +9,7 @@
 #include "submissions/operator/views/TformChangeEmail.h"
 #include "submissions/operator/views/TformLoading.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -70,6 +71,8 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
 
     // Enter opens the current row like a double-click; with no current row it opens nothing.
     QSignalSpy opened(&page, &TSubmissionListPage::rowDoubleClicked);
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     page.List()->setFocus();
     page.List()->setCurrentIndex(QModelIndex());
     QTest::keyClick(page.List(), Qt::Key_Return);
@@ -79,6 +82,10 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     QTest::keyClick(page.List(), Qt::Key_Enter);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.takeFirst().at(0).toInt(), 1);
+    // Tab leaves the list for the e-mail strip, keeping the current row.
+    QTest::keyClick(page.List(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page.findChild<QLineEdit*>(QStringLiteral("txtSubmList_Email")));
+    EXPECT_TRUE(chosen.isEmpty());
 
     page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
     EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());

@@ -35,6 +35,8 @@ TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon&
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setWordWrap(false);
+    // Tab leaves the list for the e-mail strip and the links instead of walking its cells.
+    list_->setTabKeyNavigation(false);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
