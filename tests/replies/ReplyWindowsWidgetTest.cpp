@@ -143,6 +143,7 @@ TEST_F(ReplyWindowsWidgetTest, ReplyEditorOffersNoTagsAndLocksTheTextOfATemplate
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("REPLY EDITOR"));
         EXPECT_EQ(VisibleMenus(editor), (QStringList{"&Control", "&Source", "&Attachment"}));
         EXPECT_TRUE(editor.TextBox()->isReadOnly());
+        EXPECT_NE(editor.TextBox()->palette().color(QPalette::Base), editor.palette().color(QPalette::Base));
         EXPECT_FALSE(editor.AttachmentMarker()->isVisible());
     });
     EXPECT_EQ(editor.Result(), QStringLiteral("cancel"));

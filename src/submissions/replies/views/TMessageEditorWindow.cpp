@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -155,7 +156,16 @@ void TMessageEditorWindow::ShowModelState()
     attachment_->setVisible(!path.isEmpty());
     attachment_->setToolTip(path);
     attachment_->setAccessibleDescription(path);
-    text_->setReadOnly(model_.TextReadOnly());
+    ShowReadOnly(model_.TextReadOnly());
+}
+
+void TMessageEditorWindow::ShowReadOnly(bool readOnly)
+{
+    text_->setReadOnly(readOnly);
+    // A text that takes no typing looks so: it sits on the window's colour instead of the box's.
+    QPalette colours = text_->palette();
+    colours.setColor(QPalette::Base, palette().color(readOnly ? QPalette::Window : QPalette::Base));
+    text_->setPalette(colours);
 }
 
 bool TMessageEditorWindow::eventFilter(QObject* watched, QEvent* event)

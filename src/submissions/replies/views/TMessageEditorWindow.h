@@ -70,6 +70,7 @@ private:
     QMenu* MenuNamed(const QString& title);
     void ShowModelText();
     void ShowModelState();
+    void ShowReadOnly(bool readOnly);
     void Confirm();
     void Finish(const QString& result);
 
