@@ -4,6 +4,7 @@
 #include "OperatorFixture.h"
 
 #include "mailsupport/DovecotServer.h"
+#include "mailsupport/ScriptedServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "mail/ProgressSink.h"
 
@@ -334,6 +335,34 @@ TEST_F(ReceiveFromDovecot, CancelShowsTheSentenceAloneAndKeepsEverything)
     EXPECT_EQ(MessageTexts(), QStringList{Rejected});
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(server.storedMessages().size(), 4);
+}
+
+// A server that refuses DELE once the messages are stored: a fault Dovecot will not produce.
+TEST_F(OperatorFixture, DeletionRefusedAfterTheStoreKeepsTheFormsAndSaysSo)
+{
+    const QString body = Submission(QStringLiteral("x"), QStringLiteral("a@x.org")).Body;
+    ScriptedServer server({"S: +OK ready", "C: USER form", "S: +OK", "C: PASS secret", "S: +OK", "C: CAPA", "S: -ERR",
+                           "C: STAT", "S: +OK 1 40", "C: LIST", "S: +OK", "S: 1 40", "S: .", "C: LIST 1",
+                           "S: +OK 1 40", "C: RETR 1", "S: +OK", "S: Message-Id: <m1@x>", "S: From: a@x.org", "S: ",
+                           "S: " + body, "S: .", "C: DELE 1", "S: -ERR mailbox locked", "[drop]"});
+    ASSERT_TRUE(server.isListening());
+    WriteUsableProfile();
+    WriteProfileFile(StoreFileName::Pop3,
+                     {Pop3Line(QStringLiteral("pop1"), QStringLiteral("yes"), QStringLiteral("127.0.0.1"), server.port())});
+    WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("DelOrder=read")});
+    OpenOperatorMode();
+
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+
+    ASSERT_EQ(messages.calls.size(), 1);
+    const QStringList lines = messages.calls[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << messages.calls[0].text.toStdString();
+    EXPECT_EQ(lines[0], Rejected);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("mailbox locked"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("You have 1 new submissions; they are stored but not deleted at the server."));
+    ASSERT_EQ(StoredSubmissions().size(), 1);
+    EXPECT_EQ(StoredSubmissions()[0].Email, QStringLiteral("a@x.org"));
+    EXPECT_EQ(list.rows.size(), 1);
 }
 
 class ReceiveFromAgent : public OperatorFixture {

@@ -173,6 +173,9 @@ void SubmissionReceiver::ShowFailure(const MailResult& result)
         if (result.kind != MailErrorKind::Cancelled && !cause.isEmpty())
             text += QStringLiteral("\n") + cause;
     }
+    // The run broke off after the store (while deleting at the server): what is stored is kept.
+    if (wrote_)
+        text += QStringLiteral("\nYou have %1 new submissions; they are stored but not deleted at the server.").arg(stored_);
     (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
 }
 
