@@ -28,11 +28,9 @@ ShellController::ShellController(ShellState& state, CommandRegistry& commands, S
 
 void ShellController::RegisterCommands()
 {
+    // Each part of the program gives its commands their handlers when it is put into the window.
     for (const CatalogEntry& entry : CommandCatalog::Entries())
-        commands_.Add(entry.name, entry.caption, entry.imageIndex, [this] { NotAvailableYet(); });
-    // Counters and the list refill have no command of their own to answer for.
-    for (const char* name : {"actRecordsTotal", "actRecordsCurrent", "actRepliesCurrent", "actSubmList01"})
-        commands_.SetHandler(QString::fromLatin1(name), {});
+        commands_.Add(entry.name, entry.caption, entry.imageIndex, {});
     BindShellHandlers();
     BindHelpHandlers();
 }
@@ -234,12 +232,6 @@ void ShellController::ExitProgram()
 void ShellController::RefillProfileList()
 {
     ports_.view.ShowProfileList(DecodeRecords<RProfileUnit>(state_.ProfileList));
-}
-
-void ShellController::NotAvailableYet()
-{
-    (void)ports_.messages.GetAnswer(QStringLiteral("info"), QStringLiteral("OPERATION COMPLETED"),
-                                    QStringLiteral("This command is not available yet."));
 }
 
 } // namespace velmora

@@ -1,8 +1,7 @@
 #pragma once
 // The commands of the shell: entering each mode of the main window (page, title, link group,
 // control bar, CurrentMode, mode menu), the View and Help commands and the exit command. It
-// registers every command of the window; those that belong to later parts of the program answer
-// that they are not available yet until their part gives them a handler.
+// registers every command of the window; the other parts of the program give theirs a handler.
 
 #include "shell/ShellMode.h"
 
@@ -70,8 +69,6 @@ public:
     void ExitProgram();
     // Refills the profile list of page 0 from ProfileList.
     void RefillProfileList();
-    // The answer of a command whose part of the program is not built yet.
-    void NotAvailableYet();
 
 private:
     void RegisterCommands();

@@ -66,12 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServerSettingsFixture, PageCommandsAnswerForThemselves)
 {
-    for (const QString& name : IncomingSettingsController::Commands() + OutgoingSettingsController::Commands()) {
+    const QStringList names = IncomingSettingsController::Commands() + OutgoingSettingsController::Commands();
+    for (const QString& name : names) {
         ASSERT_TRUE(commands.Contains(name)) << name.toStdString();
         commands.SetEnabled(name, true);
         commands.Run(name);
     }
-    EXPECT_TRUE(NotAvailableCalls().isEmpty());
+    EXPECT_TRUE(Unhandled(names).isEmpty()) << Unhandled(names).join(u' ').toStdString();
 }
 
 TEST_F(ServerSettingsFixture, PageShowsRowsMarksLastDefaultAndChoosesIt)

@@ -60,11 +60,13 @@ TEST(CommandRegistryTest, ChangesAreAnnouncedByName)
 
 class NotYetTest : public CommandsTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(NotYetTest, CommandOfALaterPartSaysSoAndChangesNothing)
+// Without the part of the program that handles it, a command is there (menus and links can show
+// it) but runs nothing: no message, no page.
+TEST_P(NotYetTest, CommandOfALaterPartChangesNothing)
 {
+    EXPECT_EQ(Unhandled({QString::fromLatin1(GetParam())}), QStringList{QString::fromLatin1(GetParam())});
     ASSERT_TRUE(commands.Run(QString::fromLatin1(GetParam())));
-    EXPECT_EQ(NotAvailableCalls(), QStringList{"info|OPERATION COMPLETED"});
-    EXPECT_EQ(messages.calls.size(), 1);
+    EXPECT_TRUE(messages.calls.isEmpty());
     EXPECT_FALSE(view.page.has_value());
     EXPECT_FALSE(shell.ActiveMode().has_value());
 }

@@ -1,6 +1,7 @@
 // The main window as the user meets it: menus and context menus with their exact captions and
 // commands, links and menu items running the commands, the View menu, and quitting.
 #include "shell/CommandCatalog.h"
+#include "shell/MessageBoxPort.h"
 #include "shell/ProfileStore.h"
 #include "shell/RecordCodec.h"
 #include "shell/ShellController.h"
@@ -374,14 +375,18 @@ TEST_F(MainWindowTest, ClosingTheWindowOtherwiseWritesNothing)
     EXPECT_FALSE(QFile::exists(ProgramFilePath(StoreFileName::ProfileList)));
 }
 
-TEST_F(MainWindowTest, CommandOfALaterPartAnswersThroughTheMessageBox)
+// A command whose part is not put into this window runs nothing: no message, the page stays.
+TEST_F(MainWindowTest, CommandOfALaterPartLeavesTheWindowAsItIs)
 {
     window->show();
     window->StartSession();
-    window->FindCommandAction(QStringLiteral("actProList_Help"))->trigger();
-    AnswerNextBox("btControl_OK");
+    auto* pages = qobject_cast<QStackedWidget*>(window->Page(0)->parentWidget());
+    ASSERT_NE(pages, nullptr);
+    const int page = pages->currentIndex();
+    AnswerNextBox("btControl_OK"); // a box, if one came, would not hold the test up
     window->FindCommandAction(QStringLiteral("actMainWork04"))->trigger();
-    EXPECT_EQ(seenTexts, QStringList{"This command is not available yet."});
+    EXPECT_TRUE(seenTexts.isEmpty());
+    EXPECT_EQ(pages->currentIndex(), page);
 }
 
 // The desktop's opener (xdg-open) found no program: the user hears what could not be opened.
@@ -461,6 +466,11 @@ TEST_F(MainWindowTest, StartUpPlacesTheWindowBeforeShowingItAndTheMessageAgainst
         windowAt = window->pos();
         windowVisible = window->isVisible();
         QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
+    });
+    // Operator mode is not put into this window: its opening only says something.
+    window->Commands().SetHandler(QStringLiteral("actMainWork01"), [this] {
+        (void)window->Messages().GetAnswer(QStringLiteral("info"), QStringLiteral("OPERATION COMPLETED"),
+                                           QStringLiteral("Operator mode opens."));
     });
     window->StartSession();
     const QSize screen = window->screen()->geometry().size();

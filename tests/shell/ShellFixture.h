@@ -40,12 +40,14 @@ protected:
         ASSERT_TRUE(SaveLineList(ProgramFilePath(StoreFileName::GeneralSet), settings));
         ASSERT_TRUE(SaveLineList(ProgramFilePath(StoreFileName::ProfileList), profiles));
     }
-    [[nodiscard]] QStringList NotAvailableCalls() const
+    // The commands among names that have no handler (or do not exist).
+    [[nodiscard]] QStringList Unhandled(const QStringList& names) const
     {
         QStringList found;
-        for (const auto& call : messages.calls) {
-            if (call.text == QLatin1String("This command is not available yet."))
-                found.append(call.kind + u'|' + call.caption);
+        for (const QString& name : names) {
+            const CommandInfo* info = commands.Find(name);
+            if (!info || !info->handler)
+                found.append(name);
         }
         return found;
     }

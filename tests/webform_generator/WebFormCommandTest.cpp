@@ -225,7 +225,7 @@ TEST_F(WebFormCommandTest, TheCommandRunsFromTheRegistryAndIsReleasedWithTheCont
     Write(ProgramPath(StoreFileName::WebFormTemplate), SmallTemplate);
     EXPECT_TRUE(commands.Run(QStringLiteral("actProfileSet07")));
     EXPECT_EQ(dialog.shown.size(), 1);
-    EXPECT_TRUE(NotAvailableCalls().isEmpty());
+    EXPECT_TRUE(Unhandled({QStringLiteral("actProfileSet07")}).isEmpty());
 
     ScriptedWebFormDialog laterDialog;
     {
