@@ -62,7 +62,9 @@ void SubmissionReceiver::Receive()
     // The window stays usable during a POP3 run: a second "Receive submissions" pressed meanwhile
     // must not reset the figures of the run in progress.
     if (MailRunGuard::isActive()) {
-        ShowFailure({MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), QString()});
+        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+                                        QString::fromLatin1(RejectedText)
+                                            + QStringLiteral("\nAnother mail run is in progress."));
         return;
     }
     stored_ = 0;
