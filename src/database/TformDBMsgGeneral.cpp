@@ -1,6 +1,7 @@
 #include "database/TformDBMsgGeneral.h"
 
 #include "database/DatabaseTexts.h"
+#include "database/TDialogOwner.h"
 #include "shell/DialogFrame.h"
 #include "shell/MessageBoxPort.h"
 
@@ -66,6 +67,7 @@ DbMessageGeneralValues TformDBMsgGeneral::Values() const
 std::optional<DbMessageGeneralValues> TformDBMsgGeneral::RunDbMessageGeneral(const DbMessageGeneralValues& values)
 {
     Prepare(values);
+    const TDialogOwner overEditor(*this);
     exec();
     if (result_ != QLatin1String("ok"))
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "database/TformDBMsgTags.h"
 
 #include "database/DatabaseTexts.h"
+#include "database/TDialogOwner.h"
 #include "shell/DialogFrame.h"
 #include "shell/ListRows.h"
 #include "shell/MessageBoxPort.h"
@@ -48,6 +49,7 @@ QString TformDBMsgTags::ChooseTag(const QList<RFormStructUnit>&)
 {
     tag_->clear();
     list_->setFocus(Qt::OtherFocusReason);
+    const TDialogOwner overEditor(*this);
     exec();
     return tag_->text();
 }

@@ -123,6 +123,23 @@ TEST(DatabaseWidgets, TagChooserOffersTwoFixedRowsAndKeepsTheChoice)
     EXPECT_EQ(messages.calls[0].text, DatabaseTexts::NoTagChosen);
     QTimer::singleShot(0, &chooser, [ok] { ok->click(); }); // the choice stays for the next use
     EXPECT_EQ(chooser.ChooseTag({}), "<!=name>");
+    // Chosen from within the editor, the chooser stands over the editor, then goes back to its owner.
+    QWidget owner;
+    chooser.setParent(&owner, chooser.windowFlags());
+    QDialog editor;
+    QWidget* shownOver = nullptr;
+    QTimer::singleShot(0, &editor, [&] {
+        QTimer::singleShot(0, &chooser, [&] {
+            shownOver = chooser.parentWidget();
+            ok->click();
+        });
+        (void)chooser.ChooseTag({});
+        editor.accept();
+    });
+    editor.exec();
+    EXPECT_EQ(shownOver, &editor);
+    EXPECT_EQ(chooser.parentWidget(), &owner);
+    chooser.setParent(nullptr, chooser.windowFlags());
     QTimer::singleShot(0, &chooser, [&chooser] { chooser.reject(); });
     EXPECT_EQ(chooser.ChooseTag({}), "");
 }
