@@ -9,7 +9,8 @@
 namespace velmora::demo {
 namespace {
 
-enum class Shape { Plain, Alternative, WithAttachment };
+// The MIME shape: one text part; text with an HTML alternative; text with a file or a picture.
+enum class Shape { Plain, Alternative, WithTextFile, WithPicture };
 
 // How one submission reached the mailbox: through the site's form-to-mail handler, or from the
 // visitor's own mail program (a mailto form), and in which charset and transfer encoding.
@@ -37,20 +38,20 @@ const QList<Row>& Rows()
         {{"Αλέξανδρος Παπαδόπουλος", "alex.papadopoulos@example.gr", "Bookbinding", "11 April", "2", "Ευχαριστώ!"}, "iso-8859-7", Cte::QuotedPrintable, Shape::Plain, true},
         {{"Mehmet Yılmaz", "mehmet.yilmaz@example.com.tr", "Sourdough bread", "28 March", "1", "Glutensiz seçenek var mı?"}, "iso-8859-9", Cte::QuotedPrintable, Shape::Plain, true},
         {{"Emily Carter", "emily.carter@example.com", "Watercolour basics", "14 March", "1", "Looking forward to it!"}, "us-ascii", Cte::SevenBit, Shape::Plain, true},
-        {{"James O'Neill", "james.oneill@example.ie", "Woodcarving", "18 April", "2", "Two adults.\r\nOne of us is left-handed - are there left-handed knives?"}, "us-ascii", Cte::SevenBit, Shape::WithAttachment, false},
+        {{"James O'Neill", "james.oneill@example.ie", "Woodcarving", "18 April", "2", "Two adults.\r\nOne of us is left-handed - are there left-handed knives?"}, "us-ascii", Cte::SevenBit, Shape::WithTextFile, false},
         {{"Priya Raman", "priya.raman@example.in", "Bookbinding", "4 April", "1", ""}, "utf-8", Cte::QuotedPrintable, Shape::Alternative, false},
         {{"", "noname.visitor@example.net", "Pottery for beginners", "28 March", "1", "Please send me the address."}, "utf-8", Cte::EightBit, Shape::Plain, true},
         {{"Lukáš Novák", "lukas.novak@example.cz", "Woodcarving", "18 April", "1", "Dobrý den, těším se."}, "iso-8859-2", Cte::Base64, Shape::Plain, true},
         {{"Maria Rossi", "maria.rossi@example.it", "Sourdough bread", "21 March", "2", "Possiamo portare il nostro lievito madre?"}, "iso-8859-1", Cte::EightBit, Shape::Plain, true},
         {{"陈伟", "chen.wei@example.cn", "Watercolour basics", "11 April", "1", "谢谢！"}, "utf-8", Cte::Base64, Shape::Alternative, false},
-        {{"Olivia Brown", "olivia.brown@example.co.uk", "Pottery for beginners", "4 April", "2", "My friend Sam will come too. A sketch of what we would like to make is attached."}, "us-ascii", Cte::SevenBit, Shape::WithAttachment, false},
+        {{"Olivia Brown", "olivia.brown@example.co.uk", "Pottery for beginners", "4 April", "2", "My friend Sam will come too. A sketch of what we would like to make is attached."}, "us-ascii", Cte::SevenBit, Shape::WithPicture, false},
         {{"Jonas Lindqvist", "jonas.lindqvist@example.se", "Woodcarving", "25 April", "1", "Hälsningar från Göteborg"}, "windows-1252", Cte::QuotedPrintable, Shape::Plain, true},
         {{"Fatima Zahra", "fatima.zahra@example.ma", "Bookbinding", "11 April", "1", "Merci beaucoup, à bientôt"}, "utf-8", Cte::QuotedPrintable, Shape::Plain, true},
         {{"Noah Wilson", "noah.wilson@example.com", "Sourdough bread", "28 March", "4", "Booking for our team of four.\r\nPlease send one invoice to our company:\r\nWilson & Co, 12 Mill Lane"}, "us-ascii", Cte::SevenBit, Shape::Plain, true},
         {{"Élodie Martin", "elodie.martin@example.fr", "Watercolour basics", "11 April", "1", "Faut-il apporter des pinceaux ? Coût : 5 €"}, "iso-8859-15", Cte::QuotedPrintable, Shape::Plain, false},
         {{"Hiroshi Tanaka", "hiroshi.tanaka@example.jp", "Woodcarving", "25 April", "1", ""}, "us-ascii", Cte::SevenBit, Shape::Plain, true},
         {{"Katarzyna Nowak", "k.nowak@example.pl", "Sourdough bread", "4 April", "2", "Dziękuję!"}, "utf-8", Cte::EightBit, Shape::Alternative, false},
-        {{"Sven Meyer", "sven.meyer@example.de", "Bookbinding", "18 April", "1", "Grüße aus Köln"}, "iso-8859-1", Cte::QuotedPrintable, Shape::WithAttachment, false},
+        {{"Sven Meyer", "sven.meyer@example.de", "Bookbinding", "18 April", "1", "Grüße aus Köln"}, "iso-8859-1", Cte::QuotedPrintable, Shape::WithTextFile, false},
         {{"Isabella García", "isabella.garcia@example.mx", "Pottery for beginners", "11 April", "3", "Somos tres hermanas."}, "utf-8", Cte::QuotedPrintable, Shape::Plain, true},
         {{"Ahmed Hassan", "ahmed.hassan@example.eg", "Woodcarving", "25 April", "1", "Is parking available?"}, "us-ascii", Cte::SevenBit, Shape::Plain, true},
         {{"Grace Kim", "grace.kim@example.kr", "Watercolour basics", "14 March", "1", "Can't wait :)"}, "utf-8", Cte::Base64, Shape::Plain, true},
@@ -140,11 +141,10 @@ QString DemoMailbox::Body(const DemoVisitor& v) const
     return sections.join(QStringLiteral("\r\n"));
 }
 
-QByteArray DemoMailbox::Submission(int index) const
+MimeHeaders DemoMailbox::HeadersOf(int index) const
 {
     const Row& row = Rows().at(index);
     const DemoVisitor& v = row.visitor;
-    const QDateTime when = DateOf(index);
     const QString charset = QString::fromLatin1(row.charset);
     MimeHeaders headers;
     if (row.formMail) {
@@ -156,10 +156,18 @@ QByteArray DemoMailbox::Submission(int index) const
         headers.append({"Subject", EncodedWord(QStringLiteral("Sign-up: %1 (%2)").arg(v.workshop, SenderName(v)), charset)});
     }
     headers.append({"To", QStringLiteral("Spring workshops <workshops@%1>").arg(FormDomain)});
-    headers.append({"Date", MailDate(when)});
+    headers.append({"Date", MailDate(DateOf(index))});
     headers.append({"Message-ID", SubmissionIds().at(index)});
     headers.append({"MIME-Version", QStringLiteral("1.0")});
+    return headers;
+}
 
+QByteArray DemoMailbox::Submission(int index) const
+{
+    const Row& row = Rows().at(index);
+    const DemoVisitor& v = row.visitor;
+    const QDateTime when = DateOf(index);
+    const MimeHeaders headers = HeadersOf(index);
     QString text;
     if (row.formMail) {
         text = QStringLiteral("Below is the result of your feedback form. It was submitted on %1.\r\n"
@@ -185,13 +193,14 @@ QByteArray DemoMailbox::Submission(int index) const
         return MultipartMessage(headers, QStringLiteral("alternative"),
                                 {textPart, TextPart(QStringLiteral("html"), html, row.charset, row.cte)});
     }
-    case Shape::WithAttachment: {
-        const MimePart attachment = v.email.startsWith(QLatin1String("olivia"))
-            ? AttachmentPart(QStringLiteral("image/png"), QStringLiteral("sketch.png"), TinyPng)
-            : AttachmentPart(QStringLiteral("text/plain; charset=utf-8"), QStringLiteral("questions.txt"),
-                             QStringLiteral("Questions before the workshop:\r\n- Is lunch included?\r\n- Can we take our work home the same day?\r\n").toUtf8());
-        return MultipartMessage(headers, QStringLiteral("mixed"), {textPart, attachment});
-    }
+    case Shape::WithTextFile:
+        return MultipartMessage(headers, QStringLiteral("mixed"),
+                                {textPart, AttachmentPart(QStringLiteral("text/plain; charset=utf-8"), QStringLiteral("questions.txt"),
+                                                          QStringLiteral("Questions before the workshop:\r\n- Is lunch included?\r\n"
+                                                                         "- Can we take our work home the same day?\r\n").toUtf8())});
+    case Shape::WithPicture:
+        return MultipartMessage(headers, QStringLiteral("mixed"),
+                                {textPart, AttachmentPart(QStringLiteral("image/png"), QStringLiteral("sketch.png"), TinyPng)});
     }
     return {};
 }

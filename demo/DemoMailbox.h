@@ -6,6 +6,8 @@
 // alternative, text with an attachment); one submission arrives twice with the same Message-Id,
 // and one message (a hosting invoice) does not come from the form at all.
 
+#include "DemoMimeText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -38,6 +40,7 @@ public:
     [[nodiscard]] QStringList SubmissionIds() const;
 
 private:
+    [[nodiscard]] MimeHeaders HeadersOf(int index) const;
     [[nodiscard]] QByteArray Submission(int index) const;
     [[nodiscard]] QByteArray ForeignMail() const;
     [[nodiscard]] QString Body(const DemoVisitor& visitor) const;

@@ -94,9 +94,9 @@ TEST_F(DemoSandboxTest, ProfileIsThePrimaryOneWithBothServersAsDefaults)
     EXPECT_EQ(out.Default, "yes");
     EXPECT_EQ(UnprotectPassword(out.Password), demo::DemoSandbox::smtpPassword());
     // Passwords reach the disk only protected.
-    for (const QString& file : {StoreFileName::Pop3, StoreFileName::Smtp}) {
+    for (const QLatin1String file : {StoreFileName::Pop3, StoreFileName::Smtp}) {
         const QString text = ReadWholeFile(ProfileFilePath(Id(), file));
-        EXPECT_FALSE(text.contains(DovecotServer::password()) || text.contains(demo::DemoSandbox::smtpPassword())) << file.toStdString();
+        EXPECT_FALSE(text.contains(DovecotServer::password()) || text.contains(demo::DemoSandbox::smtpPassword())) << file.data();
     }
 }
 
