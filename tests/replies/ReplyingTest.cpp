@@ -141,12 +141,15 @@ TEST_F(ReplyingTest, ReplyToAllFillsEachFormsOwnValuesAndDiscardsEarlierReplies)
 TEST_F(ReplyingTest, ReplyToAllWithoutTemplatesSendsTheTypedTextToEveryForm)
 {
     Open(forms);
+    Choose(1);
+    commands.Run(QStringLiteral("actSubmRev01")); // started from the form view
     general.outcomes.append(ReplyGeneralValues{"me@example.org", "Me", "Hi"});
     EditorOk(QStringLiteral("Same for all <!=name>\n"));
     commands.Run(QStringLiteral("actSubmMain04"));
     for (const RMailUnitOut& r : StoredReplies())
         EXPECT_EQ(r.Text, QStringLiteral("Same for all <!=name>"));
     EXPECT_EQ(StoredReplies().size(), 3);
+    EXPECT_EQ(state.CurrentMode, QStringLiteral("subm-list")); // the list of forms is shown afterwards
 }
 
 TEST_F(ReplyingTest, UseTextFileAfterChoosingATemplateEndsItsUse)

@@ -51,7 +51,8 @@ void ReplyController::ReplyToAll()
     SaveReplies();
     SaveSubmissions();
     (void)ports_.messages.GetAnswer(T::Info, T::Completed, T::AllPrepared);
-    commands_.Run(QStringLiteral("actSubm_ListContent"));
+    // "List of submitted forms": the list is shown, also when the command came from the form view.
+    commands_.Run(QStringLiteral("actSubmList02"));
 }
 
 LineList ReplyController::RepliesForAllForms(const std::optional<RReplyUnit>& inUse)
