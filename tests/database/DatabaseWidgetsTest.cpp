@@ -170,6 +170,19 @@ TEST(DatabaseWidgets, FoundRecordsListShowsRowsAndWritesChecks)
         QApplication::sendEvent(page.List(), &space);
         EXPECT_EQ(state.Checked, expected);
     }
+    // The check mark of the selected row stays dark on the highlight, as on every other row.
+    page.resize(600, 200);
+    page.show();
+    const QModelIndex box = model->index(1, 0);
+    page.List()->selectionModel()->select(box, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QImage shot = page.List()->viewport()->grab().toImage();
+    const QRect cell = page.List()->visualRect(box);
+    int darkest = 255;
+    for (int x = cell.left(); x < cell.left() + cell.height(); ++x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    }
+    EXPECT_LT(darkest, 60) << "the check mark of the selected row cannot be seen";
     // A long address widens its column instead of being cut off, up to half of the list.
     DatabaseState wide;
     wide.ResultList = RecordLines(QByteArray("r1\x03\x03" "a.rather.long.address.of.a.visitor@mail.example.org\x03" "Ann\x03"
