@@ -396,5 +396,27 @@ TEST_F(ReplyFilingTest, AFailedWriteStopsTheLaterFiles)
     EXPECT_FALSE(QFile::exists(op.SubmTempPath));
 }
 
+TEST_F(ReplyFilingTest, FilingAgainAfterAFailedOutboxWriteKeepsEachReplyOnce)
+{
+    op.ProfileSettings.SetValue(QStringLiteral("KeepOutput"), QStringLiteral("yes"));
+    const QString reply = ReplyLine("r1", "s1", "x");
+    const SentReplyJournal journal(op.ProfileFolder);
+    ASSERT_TRUE(journal.Append(QStringLiteral("r1")));
+    op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
+    op.ReplyList = {reply};
+    ASSERT_TRUE(QDir().mkpath(op.ReplTempPath)); // repltemp.vdb cannot be written
+    EXPECT_THROW(ReplyFiling::File(op, {true}, nullptr, &journal), StoreWriteError);
+    ASSERT_TRUE(QDir().rmdir(op.ReplTempPath));
+
+    // The next opening files the journalled reply again from the files as they were left.
+    op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
+    op.ReplyList = {reply};
+    EXPECT_EQ(ReplyFiling::File(op, {true}, nullptr, &journal), 1);
+    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), QStringList{reply});
+    EXPECT_TRUE(StoredLines(StoreFileName::ReplTemp).isEmpty());
+    EXPECT_EQ(StoredDatabase().size(), 1);
+    EXPECT_EQ(journal.Ids(), QSet<QString>{QStringLiteral("r1")}); // the note is not taken for a reply
+}
+
 } // namespace
 } // namespace velmora::test

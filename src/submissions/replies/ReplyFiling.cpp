@@ -3,10 +3,12 @@
 #include "profiles/StoreWriteError.h"
 #include "shell/RecordCodec.h"
 #include "submissions/operator/OperatorState.h"
+#include "submissions/replies/SentReplyJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace velmora {
 
@@ -52,9 +54,11 @@ QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
 
 // Writes in the order that never leaves a reply sent twice or a form without its record:
 // replperm.vdb, repltemp.vdb, dbmain.vdb, submperm.vdb, submtemp.vdb.
-void WriteFiled(OperatorState& state)
+void WriteFiled(OperatorState& state, const SentReplyJournal* journal, const QStringList& keptReplyIds)
 {
     AppendAll(state.ReplPermPath, state.KeptReplyList);
+    if (journal)
+        (void)journal->MarkKept(keptReplyIds);
     WriteWhole(state.ReplTempPath, state.ReplyList);
     if (QFileInfo(QFileInfo(state.DbMainPath).path()).isDir())
         WriteWhole(state.DbMainPath, state.DatabaseList);
@@ -66,9 +70,12 @@ void WriteFiled(OperatorState& state)
 
 } // namespace
 
-int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions)
+int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions,
+                      const SentReplyJournal* journal)
 {
     const bool keepOutput = IsYes(state, "KeepOutput");
+    const QSet<QString> keptBefore = journal ? journal->KeptIds() : QSet<QString>();
+    QStringList keptReplyIds;
     const bool keepInput = IsYes(state, "KeepInput");
     state.DatabaseList = LoadLineList(state.DbMainPath);
     state.KeptSubmissionList.clear();
@@ -84,9 +91,11 @@ int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QString
             continue;
         }
         ++filed;
-        if (keepOutput)
-            state.KeptReplyList.append(line);
         state.CurrentReply = DecodeRecord<RMailUnitOut>(line);
+        if (keepOutput && !keptBefore.contains(state.CurrentReply.Id)) {
+            state.KeptReplyList.append(line);
+            keptReplyIds.append(state.CurrentReply.Id);
+        }
         auto found = index.find(state.CurrentReply.SubmissionId);
         if (found == index.end() || found->isEmpty())
             continue;
@@ -107,7 +116,7 @@ int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QString
     state.ReplyList = std::move(remaining);
     state.SubmissionList = std::move(submissions);
 
-    WriteFiled(state);
+    WriteFiled(state, journal, keptReplyIds);
     return filed;
 }
 

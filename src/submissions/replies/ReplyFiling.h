@@ -12,14 +12,17 @@
 
 namespace velmora {
 
+class SentReplyJournal;
 struct OperatorState;
 
 class ReplyFiling {
 public:
     // accepted[i] tells whether ReplyList[i] was accepted; a shorter mask counts as "no".
     // Gives the number of replies filed; filedSubmissions (when given) receives the Ids of the
-    // submissions that moved to the database, in order.
-    static int File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions = nullptr);
+    // submissions that moved to the database, in order. With a journal, the replies kept in
+    // replperm.vdb are noted there, and replies it notes as kept already are not kept again.
+    static int File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions = nullptr,
+                    const SentReplyJournal* journal = nullptr);
 };
 
 } // namespace velmora

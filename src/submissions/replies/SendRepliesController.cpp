@@ -138,8 +138,9 @@ void SendRepliesController::Finish(const RouteReport& report)
     const int sent = report.SentCount();
     QStringList answered;
     if (sent > 0) {
-        ReplyFiling::File(state_, report.accepted, &answered);
-        (void)SentReplyJournal(state_.ProfileFolder).Clear();
+        const SentReplyJournal journal(state_.ProfileFolder);
+        ReplyFiling::File(state_, report.accepted, &answered, &journal);
+        (void)journal.Clear();
     }
     commands_.Run(QStringLiteral("actSubm_ListContent"));
     DeleteAtSource(answered);
@@ -182,7 +183,7 @@ int SendRepliesController::FileJournalledReplies()
     accepted.reserve(state_.ReplyList.size());
     for (const QString& line : state_.ReplyList)
         accepted.append(ids.contains(DecodeRecord<RMailUnitOut>(line).Id));
-    const int filed = accepted.contains(true) ? ReplyFiling::File(state_, accepted) : 0;
+    const int filed = accepted.contains(true) ? ReplyFiling::File(state_, accepted, nullptr, &journal) : 0;
     (void)journal.Clear();
     return filed;
 }

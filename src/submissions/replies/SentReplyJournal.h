@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -19,6 +20,11 @@ public:
     [[nodiscard]] bool Append(const QString& replyId) const;
     // The Ids listed, empty when there is no journal.
     [[nodiscard]] QSet<QString> Ids() const;
+    // Notes that these replies' kept copies are in replperm.vdb, so that filing them again after a
+    // failed later write does not keep them twice; false when the note could not be written.
+    [[nodiscard]] bool MarkKept(const QStringList& replyIds) const;
+    // The replies noted by MarkKept.
+    [[nodiscard]] QSet<QString> KeptIds() const;
     // Removes the journal once its replies are filed; false when it stays.
     [[nodiscard]] bool Clear() const;
 
