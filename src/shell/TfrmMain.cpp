@@ -119,6 +119,8 @@ QWidget* TfrmMain::BuildTitleBar()
     layout->setContentsMargins(10, 5, 10, 5);
     lblMode_ = new QLabel(bar);
     lblMode_->setObjectName(QStringLiteral("lblMode"));
+    // Mode titles carry profile names the user typed: shown as they are, never as markup.
+    lblMode_->setTextFormat(Qt::PlainText);
     // No accessible name of its own: assistive tools read the title it shows.
     lblMode_->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
     lblMode_->setMinimumHeight(lblMode_->fontMetrics().height());

@@ -505,5 +505,13 @@ TEST_F(MainWindowTest, ModeTitleIsReadAsItsText)
     EXPECT_EQ(title->text(QAccessible::Name), "PROFILE LISTING");
 }
 
+TEST_F(MainWindowTest, ModeTitleShowsMarkupInAProfileNameAsTyped)
+{
+    auto* title = window->findChild<QLabel*>(QStringLiteral("lblMode"));
+    window->SetModeTitle(QStringLiteral("<B>X</B> : LIST OF SUBMISSIONS"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), "<B>X</B> : LIST OF SUBMISSIONS");
+}
+
 } // namespace
 } // namespace velmora::test
