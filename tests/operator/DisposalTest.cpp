@@ -102,6 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FormViewCase{"ArchiveMiddleShowsFollower", "actSubmList06", 4, 1, 1, QStringLiteral("m3")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The form taken away loses its check; the forms left keep theirs in their new rows.
+TEST_F(DisposalFixture, FormViewRemovalKeepsTheChecksOfTheFormsLeft)
+{
+    for (const char* command : {"actSubmList05", "actSubmList06"}) {
+        SCOPED_TRACE(command);
+        ShowForm(1);
+        list.checked = {0, 1, 2};
+        ASSERT_TRUE(commands.Run(QString::fromLatin1(command)));
+        EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 1}));
+    }
+    EXPECT_EQ(Ids(StoredSubmissions()), QStringList({QStringLiteral("m1"), QStringLiteral("m4")}));
+}
+
 TEST_F(DisposalFixture, RemovingCheckedFormsKeepsTheOthersInOrderAndTakesOnlyTheLaterReply)
 {
     Choose(3);

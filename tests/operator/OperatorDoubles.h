@@ -22,6 +22,11 @@ public:
         selected = -1;
         ++fills;
     }
+    void CheckSubmissionRows(const QList<int>& shown) override
+    {
+        for (int row : shown)
+            checked.insert(row);
+    }
     void SelectSubmissionRow(int row) override { selected = row; }
     [[nodiscard]] QList<int> CheckedSubmissionRows() const override
     {

@@ -176,6 +176,22 @@ TEST_F(OpenFixture, SelectAndUnselectAllSetEveryCheckBox)
     EXPECT_TRUE(messages.calls.isEmpty());
 }
 
+TEST_F(OpenFixture, RebuildingKeepsTheChecksOfListedFormsAndOpeningAgainClearsThem)
+{
+    list.checked = {0, 2};
+    op.SubmissionList.insert(1, EncodeRecord(Submission(QStringLiteral("m9"), QStringLiteral("new@example.org"))));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubm_ListContent")));
+    EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 3})); // m1 and m3, m3 one row further down
+
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList_Unselect")));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubm_ListContent")));
+    EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
+
+    list.checked = {1};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork01")));
+    EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
+}
+
 TEST_F(OpenFixture, ShowFormContentRefusesWithoutAChoiceThenShowsTheForm)
 {
     EXPECT_TRUE(commands.Run(QStringLiteral("actSubmRev01")));

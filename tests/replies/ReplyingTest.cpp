@@ -24,6 +24,7 @@ TEST_F(ReplyingTest, ReplyToFormFillsTheDefaultTemplateAndSavesBothFiles)
 {
     Open(forms, {TextTemplate("t1", "no", "other"), TextTemplate("t2", "yes", letter, "/srv/Terms.pdf")});
     Choose(1);
+    list.checked = {0, 2}; // the check boxes outlive the rebuild that shows the replied icon
     editor.steps.append([this] {
         EXPECT_EQ(model.Text(), QStringLiteral("Dear Bo Ek from <!=name>,\nthanks."));
         EXPECT_FALSE(model.TextReadOnly());
@@ -50,6 +51,7 @@ TEST_F(ReplyingTest, ReplyToFormFillsTheDefaultTemplateAndSavesBothFiles)
     EXPECT_EQ(StoredSubmissions().at(1).Replied, QStringLiteral("yes"));
     EXPECT_EQ(StoredSubmissions().at(0).Replied, QStringLiteral("no"));
     EXPECT_TRUE(list.rows.at(1).replied);
+    EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 2}));
     EXPECT_EQ(Caption(QStringLiteral("actRepliesCurrent")), QStringLiteral("Total replies : 1"));
 }
 

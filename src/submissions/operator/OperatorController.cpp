@@ -16,6 +16,8 @@
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
 
+#include <QSet>
+
 namespace velmora {
 
 namespace {
@@ -98,6 +100,7 @@ void OperatorController::Open()
     loaded.CurrentFormIndex = -1;
     state_ = std::move(loaded);
     shell_.CurrentProfile = state_.CurrentProfile;
+    shownIds_.clear(); // a list opened afresh starts with no check box set
     RebuildList();
     ports_.shell.EnterOperatorList(true);
     ShowListTitle();
@@ -191,13 +194,24 @@ void OperatorController::MarkRepliedForms(OperatorState& loaded)
 void OperatorController::RebuildList()
 {
     ports_.list.SetListEmail(QString());
+    // The check boxes mark what the bulk commands act on: a form still listed keeps its check.
+    const QSet<QString> checkedIds = CheckedIds();
     QList<SubmissionRow> rows;
+    QList<int> keepChecked;
+    QStringList shownIds;
     rows.reserve(state_.SubmissionList.size());
+    shownIds.reserve(state_.SubmissionList.size());
     for (const QString& line : std::as_const(state_.SubmissionList)) {
         const auto submission = DecodeRecord<RMailUnitIn>(line);
+        if (checkedIds.contains(submission.Id))
+            keepChecked.append(int(rows.size()));
         rows.append({submission.Email, submission.Name, submission.Replied == Yes});
+        shownIds.append(submission.Id);
     }
     ports_.list.ShowSubmissionRows(rows);
+    shownIds_ = std::move(shownIds);
+    if (!keepChecked.isEmpty())
+        ports_.list.CheckSubmissionRows(keepChecked);
     // An index that no longer points into the list leaves no form current.
     if (!state_.HasCurrentForm())
         state_.CurrentFormIndex = -1;
@@ -205,6 +219,16 @@ void OperatorController::RebuildList()
     ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
     if (state_.HasCurrentForm())
         ports_.list.SetListEmail(rows[state_.CurrentFormIndex].email);
+}
+
+QSet<QString> OperatorController::CheckedIds() const
+{
+    QSet<QString> ids;
+    for (int row : ports_.list.CheckedSubmissionRows()) {
+        if (row >= 0 && row < shownIds_.size())
+            ids.insert(shownIds_[row]);
+    }
+    return ids;
 }
 
 void OperatorController::SetCounters()

@@ -21,6 +21,8 @@ public:
     virtual ~SubmissionListView() = default;
     // Replaces every row (check boxes cleared, nothing selected).
     virtual void ShowSubmissionRows(const QList<SubmissionRow>& rows) = 0;
+    // Checks the given rows (ascending), leaving the other check boxes as they are.
+    virtual void CheckSubmissionRows(const QList<int>& rows) = 0;
     // Selects the row (-1: no selection) and scrolls it into view.
     virtual void SelectSubmissionRow(int row) = 0;
     // Indices of the checked rows, ascending.

@@ -1,5 +1,7 @@
 #include "submissions/operator/views/SubmissionListModel.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 SubmissionListModel::SubmissionListModel(QIcon withoutReply, QIcon replied, QObject* parent)
@@ -21,6 +23,21 @@ void SubmissionListModel::SetAllChecked(bool checked)
         return;
     checked_.assign(size_t(rows_.size()), checked ? 1 : 0);
     emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {Qt::CheckStateRole});
+}
+
+void SubmissionListModel::CheckRows(const QList<int>& rows)
+{
+    int first = int(rows_.size());
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= rows_.size())
+            continue;
+        checked_[size_t(row)] = 1;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
 }
 
 QList<int> SubmissionListModel::CheckedRows() const

@@ -19,6 +19,8 @@ public:
 
     void SetRows(const QList<SubmissionRow>& rows);
     void SetAllChecked(bool checked);
+    // Checks the given rows (ascending); one change signal for the span they cover.
+    void CheckRows(const QList<int>& rows);
     [[nodiscard]] QList<int> CheckedRows() const;
     [[nodiscard]] const QList<SubmissionRow>& Rows() const { return rows_; }
 

@@ -110,6 +110,11 @@ void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows)
     selecting_ = false;
 }
 
+void TSubmissionListPage::CheckSubmissionRows(const QList<int>& rows)
+{
+    model_->CheckRows(rows);
+}
+
 void TSubmissionListPage::SelectSubmissionRow(int row)
 {
     selecting_ = true;

@@ -21,6 +21,7 @@ public:
     TSubmissionListPage(const QIcon& withoutReply, const QIcon& replied, const QIcon& correct, QWidget* parent = nullptr);
 
     void ShowSubmissionRows(const QList<SubmissionRow>& rows) override;
+    void CheckSubmissionRows(const QList<int>& rows) override;
     void SelectSubmissionRow(int row) override;
     [[nodiscard]] QList<int> CheckedSubmissionRows() const override;
     void SetAllSubmissionsChecked(bool checked) override;
