@@ -31,12 +31,16 @@ demo: build
 
 # Installs the program, its supplied files, the menu entry, the icons and the metainfo below
 # PREFIX (DESTDIR is honoured for staged installs).
+# Both build only what gets installed (the program, its icons and supplied files).
 PREFIX ?= /usr/local
-install: build
+INSTALLED_TARGETS = velmora velmora_icons velmora_supplied_files
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # A Debian package (.deb) in $(BUILD_DIR)/packages, installable with `apt install ./velmora_*.deb`.
-package: build
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
