@@ -26,7 +26,8 @@ test: build
 
 # The whole job on this computer: real POP3 and SMTP servers on loopback with a demo mailbox, a
 # demo profile in a folder of its own (your own data is not touched), then the program on it.
-demo: build
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora-demo
 	$(BUILD_DIR)/bin/velmora-demo
 
 # Installs the program, its supplied files, the menu entry, the icons and the metainfo below
