@@ -203,6 +203,21 @@ TEST_F(ReplyingTest, UncheckingTheDefaultInTheSelectionLeavesOperatorModeWithout
     EXPECT_EQ(LoadLineList(ProfileFilePath(ProfileId, StoreFileName::ReplyTemplates)).size(), 2);
 }
 
+TEST_F(ReplyingTest, ReplyMarkerOfTheFormViewFollowsReplyAndDeleteAtOnce)
+{
+    Open(forms, {TextTemplate("t2", "yes", letter)});
+    Choose(0);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmRev01")));
+    EXPECT_FALSE(form.marker);
+    editor.steps.append([this] { return editing.CheckOk().isEmpty(); });
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList03")));
+    EXPECT_EQ(StoredReplies().size(), 1);
+    EXPECT_TRUE(form.marker);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList07")));
+    EXPECT_TRUE(StoredReplies().isEmpty());
+    EXPECT_FALSE(form.marker);
+}
+
 TEST_F(ReplyingTest, DeleteSelectedRepliesInTheListAndInTheFormView)
 {
     Open(forms, {}, {ReplyLine("r1", "m1", "a"), ReplyLine("r3", "m3", "c")});

@@ -217,8 +217,11 @@ void OperatorController::RebuildList()
         state_.CurrentFormIndex = -1;
     SetCounters();
     ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
-    if (state_.HasCurrentForm())
+    if (state_.HasCurrentForm()) {
         ports_.list.SetListEmail(rows[state_.CurrentFormIndex].email);
+        // A reply written or deleted in the form view shows on its marker at once.
+        ports_.form.SetReplyMarkerVisible(rows[state_.CurrentFormIndex].replied);
+    }
 }
 
 QSet<QString> OperatorController::CheckedIds() const
