@@ -121,7 +121,12 @@ void TfrmMsgBox::Prepare(const QString& kind, const QString& caption, const QStr
     setWindowTitle(caption);
     lblResult_->setText(QStringLiteral("cancel"));
     txtMessageBox_->setPlainText(text);
+    // A screen reader announces the box by its caption and reads the message with it, on the box
+    // as it opens and on the text field when the user reaches it.
+    setAccessibleName(caption);
+    setAccessibleDescription(text);
     txtMessageBox_->setAccessibleName(caption);
+    txtMessageBox_->setAccessibleDescription(text);
 
     const QString k = kind.toLower();
     const bool question = k == QLatin1String("question");

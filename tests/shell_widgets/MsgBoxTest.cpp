@@ -3,6 +3,7 @@
 #include "shell/TfrmMsgBox.h"
 #include "shell/WidgetMessageBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -86,6 +87,26 @@ TEST(MsgBox, ReuseClearsThePreviousKind)
     EXPECT_TRUE(Child<QLabel>(&box, "imgMsgQuestion")->isHidden());
     EXPECT_FALSE(Child<QLabel>(&box, "imgMsgMistake")->isHidden());
     EXPECT_EQ(Child<QPlainTextEdit>(&box, "txtMessageBox")->toPlainText(), "second");
+}
+
+// What a screen reader hears: the caption as the name, the message as the description, and the
+// text field's own text; reusing the box replaces all three.
+TEST(MsgBox, ScreenReaderHearsTheCaptionAndTheMessage)
+{
+    TfrmMsgBox box;
+    box.Prepare("info", "FIRST", "old text");
+    box.Prepare("mistake", "OPERATION RESTRICTED", "The file could not be written.\nTry again.");
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(QAccessible::Name), "OPERATION RESTRICTED");
+    EXPECT_EQ(dialog->text(QAccessible::Description), "The file could not be written.\nTry again.");
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Child<QPlainTextEdit>(&box, "txtMessageBox"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), "OPERATION RESTRICTED");
+    EXPECT_EQ(field->text(QAccessible::Description), "The file could not be written.\nTry again.");
+    QAccessibleTextInterface* readable = field->textInterface();
+    ASSERT_NE(readable, nullptr);
+    EXPECT_EQ(readable->text(0, readable->characterCount()), "The file could not be written.\nTry again.");
 }
 
 TEST(MsgBox, IsAFixedFramelessDialogWithoutCloseButton)
