@@ -1,5 +1,7 @@
 #include "mail/TProgressForm.h"
 
+#include "shell/TitleStripMover.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,12 +14,13 @@
 namespace velmora {
 
 TProgressForm::TProgressForm(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TProgressForm"));
     setModal(false);
     buildControls();
+    // The "PROCESS IN PROGRESS" band is the window's only title: frameless, and the band moves it.
+    TitleStripMover::Attach(*this, *header_);
 }
 
 void TProgressForm::buildControls()
@@ -26,8 +29,14 @@ void TProgressForm::buildControls()
     header_->setObjectName(QStringLiteral("panProgrForm_Header"));
     header_->setAlignment(Qt::AlignCenter);
     header_->setAutoFillBackground(true);
-    header_->setBackgroundRole(QPalette::Highlight);
-    header_->setForegroundRole(QPalette::HighlightedText);
+    QPalette colours = header_->palette();
+    colours.setColor(QPalette::Window, TitleStripMover::StripColor());
+    colours.setColor(QPalette::WindowText, Qt::white);
+    header_->setPalette(colours);
+    QFont bold = header_->font();
+    bold.setBold(true);
+    header_->setFont(bold);
+    header_->setMinimumHeight(24);
     header_->setAccessibleName(header_->text());
 
     progress_ = new QProgressBar(this);
@@ -48,11 +57,16 @@ void TProgressForm::buildControls()
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(9, 6, 9, 9);
+    body->addWidget(label_);
+    body->addWidget(progress_);
+    body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(header_);
-    layout->addWidget(label_);
-    layout->addWidget(progress_);
-    layout->addLayout(buttons);
+    layout->addLayout(body);
     setMinimumWidth(360);
 }
 

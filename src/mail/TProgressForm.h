@@ -1,7 +1,8 @@
 #pragma once
 // The progress window of a mail run: modeless, on top, centred on its owner, with a Cancel button.
-// Cancel, Escape or hiding the window by its close box ask the run to stop (CancelRequested);
-// the run's own CloseProgress at its end does not.
+// Frameless: its "PROCESS IN PROGRESS" band is the title strip and moves the window.
+// Cancel, Escape or the window being closed or hidden otherwise ask the run to stop
+// (CancelRequested); the run's own CloseProgress at its end does not.
 
 #include "mail/ProgressSink.h"
 #include <QDialog>
@@ -29,7 +30,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override; // FormHide
-    void closeEvent(QCloseEvent* event) override; // close box: the window hides
+    void closeEvent(QCloseEvent* event) override; // closed by the window system: the window hides
     void reject() override;                     // Escape: same as Cancel, the window stays
 
 private:

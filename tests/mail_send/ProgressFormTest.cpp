@@ -1,7 +1,9 @@
 // The progress window: its texts, the cancel flag from each way of asking, and the keyboard.
 #include "mail/TProgressForm.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,7 +46,8 @@ TEST_F(ProgressFormTest, ShowsTitleHeaderBarAndLabel)
     EXPECT_FALSE(form->isModal());
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // Its own band is the only title: no window manager title bar above it.
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_LE((form->geometry().center() - owner.frameGeometry().center()).manhattanLength(), 4);
 }
 
@@ -80,10 +83,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgressFormCancel, ::testing::Values(
     CancelWay{"EnterPressesCancel", [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Return); }, true, true},
     CancelWay{"SpaceOnFocusedCancel", [](TProgressForm& f) { QTest::keyClick(f.btnProgrForm_Cancel(), Qt::Key_Space); }, true, true},
     CancelWay{"Escape", [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, true, true},
-    CancelWay{"CloseBox", [](TProgressForm& f) { f.close(); }, true, false},
+    CancelWay{"ClosedByTheWindowSystem", [](TProgressForm& f) { f.close(); }, true, false},
     CancelWay{"HiddenOtherwise", [](TProgressForm& f) { f.hide(); }, true, false},
     CancelWay{"EndOfRun", [](TProgressForm& f) { f.CloseProgress(); }, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without a window system that moves windows (offscreen) the window follows the mouse dragging its
+// band; a drag is no cancel.
+TEST_F(ProgressFormTest, DraggingTheBandMovesTheWindow)
+{
+    QLabel* band = form->headerStrip();
+    const QPoint grab(20, 8);
+    auto send = [band](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(band->mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(band, &event);
+    };
+    const QPoint start = form->pos();
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(form->pos(), start + QPoint(40, 25));
+    EXPECT_FALSE(form->CancelRequested());
+    EXPECT_TRUE(form->isVisible());
+}
 
 TEST_F(ProgressFormTest, CancelHasKeyboardFocusWhenShown)
 {
