@@ -1,7 +1,7 @@
 #include "database/TDatabasePage.h"
 
 #include "database/FoundRecordsModel.h"
-#include "database/TFoundRecordsDelegate.h"
+#include "shell/CheckBoxRowDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,7 +35,7 @@ TDatabasePage::TDatabasePage(QWidget* parent) : QWidget(parent)
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setModel(model_);
-    list_->setItemDelegate(new TFoundRecordsDelegate(list_));
+    list_->setItemDelegate(new CheckBoxRowDelegate(list_));
     list_->header()->setStretchLastSection(true);
     list_->header()->resizeSection(0, AddressColumnWidth);
     list_->header()->setSectionsMovable(false);

@@ -1,4 +1,4 @@
-#include "database/TFoundRecordsDelegate.h"
+#include "shell/CheckBoxRowDelegate.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-void TFoundRecordsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CheckBoxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     if (!(option.state & QStyle::State_Selected) || !(index.flags() & Qt::ItemIsUserCheckable))

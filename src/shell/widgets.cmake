@@ -14,6 +14,7 @@ set(SHELL_WIDGET_FILES
   TitleStripMover.h TitleStripMover.cpp
   ProgramPictures.h ProgramPictures.cpp
   ListRows.h ListRows.cpp
+  CheckBoxRowDelegate.h CheckBoxRowDelegate.cpp
 )
 list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})

@@ -10,6 +10,7 @@
 #include "submissions/operator/views/TformLoading.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -90,6 +91,44 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
     EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+// Space sets and clears the current row's check box from either column; a checked row keeps its
+// tick on the highlight when selected; checks set again after a rebuild (CheckSubmissionRows)
+// join the ones already set.
+TEST(SubmissionListPage, SpaceTogglesTheCurrentRowAndTheSelectedRowShowsItsTick)
+{
+    TSubmissionListPage page(Swatch(Qt::white), Swatch(Qt::white), Swatch(Qt::red));
+    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("A"), false},
+                             {QStringLiteral("b@x.org"), QStringLiteral("B"), true},
+                             {QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
+    page.CheckSubmissionRows({2});
+    page.CheckSubmissionRows({0, 7});
+    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>({0, 2}));
+    for (const int column : {1, 0}) {
+        page.List()->setCurrentIndex(page.Model()->index(1, column));
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(page.List(), &space);
+        EXPECT_EQ(page.CheckedSubmissionRows(), column == 1 ? QList<int>({0, 1, 2}) : QList<int>({0, 2}));
+    }
+    page.SelectSubmissionRow(2);
+    // Under a style sheet (one given with -stylesheet, say) the style draws the mark of a selected
+    // row in the highlighted text colour, white on the white box, unless the list draws it again.
+    page.setStyleSheet(QStringLiteral(
+        "QTableView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    page.resize(400, 200);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.List()->setFocus();
+    const QImage shot = page.List()->viewport()->grab().toImage();
+    const QRect cell = page.List()->visualRect(page.Model()->index(2, 0));
+    int darkest = 255;
+    for (int x = cell.left(); x < cell.left() + cell.height(); ++x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    }
+    EXPECT_LT(darkest, 60) << "the check mark of the selected row cannot be seen (darkest grey " << darkest << ")";
 }
 
 TEST(FormContentPage, BoldLabelsColouredValuesAndMarkupAsText)

@@ -1,5 +1,6 @@
 #include "submissions/operator/views/TSubmissionListPage.h"
 
+#include "shell/CheckBoxRowDelegate.h"
 #include "submissions/operator/views/SubmissionListModel.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon&
     list_->setObjectName(QStringLiteral("lvSubmList_List"));
     list_->setAccessibleName(QStringLiteral("Submitted forms"));
     list_->setModel(model_);
+    list_->setItemDelegate(new CheckBoxRowDelegate(list_));
     list_->setShowGrid(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,16 +85,29 @@ QWidget* TSubmissionListPage::BuildEmailStrip(const QIcon& correct)
 
 bool TSubmissionListPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter on the current row opens it as a double-click does, so a form is reachable by keyboard.
+    // Enter on the current row opens it as a double-click does, so a form is reachable by keyboard;
+    // Space sets or clears its check box from either column.
     if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         const QModelIndex current = list_->currentIndex();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()) {
             emit rowDoubleClicked(current.row());
             return true;
         }
+        if (key == Qt::Key_Space && press->modifiers() == Qt::NoModifier && current.isValid()) {
+            ToggleCheck(current.row());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TSubmissionListPage::ToggleCheck(int row)
+{
+    const QModelIndex box = model_->index(row, 0);
+    const bool checked = model_->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
+    model_->setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void TSubmissionListPage::ReportSelection()
