@@ -108,6 +108,7 @@ bool ReceiveExpressMail(TMailUnitList& list, const QString& marker, bool deleteF
         return false;
 
     QStringList accepted;
+    QSet<QString> knownIds = KnownMessageIds(list);
     {
         MapiLogon logon(SimpleMapiFor(platform));
         if (!logon.loggedOn())
@@ -120,7 +121,7 @@ bool ReceiveExpressMail(TMailUnitList& list, const QString& marker, bool deleteF
                 continue;
             auto unit = std::make_unique<TMailUnit>(MailUnitFromExpressMessage(*id, *message, QDateTime::currentDateTime()));
             (void)logon.mapi().MAPIFreeBuffer(message);
-            if (AcceptReceivedUnit(list, std::move(unit), marker))
+            if (AcceptReceivedUnit(list, knownIds, std::move(unit), marker))
                 accepted << *id;
         }
     }

@@ -29,4 +29,14 @@ bool AcceptReceivedUnit(TMailUnitList& list, QSet<QString>& knownIds, std::uniqu
     return true;
 }
 
+QSet<QString> KnownMessageIds(const TMailUnitList& list)
+{
+    QSet<QString> ids;
+    ids.reserve(qsizetype(list.size()));
+    for (const auto& unit : list)
+        if (unit)
+            ids.insert(unit->MessageId);
+    return ids;
+}
+
 } // namespace velmora

@@ -17,4 +17,7 @@ namespace velmora {
 [[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, QSet<QString>& knownIds, std::unique_ptr<TMailUnit> unit,
                                       const QString& marker);
 
+// The MessageId of every unit of list: the knownIds a receiving loop starts from.
+[[nodiscard]] QSet<QString> KnownMessageIds(const TMailUnitList& list);
+
 } // namespace velmora

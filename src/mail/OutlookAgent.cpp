@@ -74,6 +74,7 @@ bool ReceiveOutlookMail(TMailUnitList& list, const QString& marker, bool deleteF
     // Only the items this run accepted are deleted: units the caller had in the list before came
     // from elsewhere.
     QStringList accepted;
+    QSet<QString> knownIds = KnownMessageIds(list);
     const int count = inbox->folder->ItemCount();
     for (int i = 1; i <= count; ++i) {
         const std::unique_ptr<OutlookItem> item = inbox->folder->Item(i);
@@ -81,7 +82,7 @@ bool ReceiveOutlookMail(TMailUnitList& list, const QString& marker, bool deleteF
             continue;
         std::unique_ptr<TMailUnit> unit = UnitFromItem(*item);
         const QString id = unit->MessageId;
-        if (AcceptReceivedUnit(list, std::move(unit), marker))
+        if (AcceptReceivedUnit(list, knownIds, std::move(unit), marker))
             accepted << id;
     }
     const bool stillHasItems = count > 0 && inbox->folder->ItemCount() > 0;

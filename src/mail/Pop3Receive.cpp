@@ -108,11 +108,7 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
         report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
         return false;
     }
-    QSet<QString> knownIds;
-    knownIds.reserve(qsizetype(list.size()));
-    for (const auto& unit : list)
-        if (unit)
-            knownIds.insert(unit->MessageId);
+    QSet<QString> knownIds = KnownMessageIds(list);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
     const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
         session.setMessageHandler([&](int, const QByteArray& raw) {
