@@ -48,6 +48,7 @@ public:
     bool CancelRequested() const override { return false; }
     QString GetAnswer(const QString&, const QString&, const QString&) override { return QStringLiteral("ok"); }
     void ShowSubmissionRows(const QList<SubmissionRow>&) override {}
+    void CheckSubmissionRows(const QList<int>&) override {}
     void SelectSubmissionRow(int) override {}
     QList<int> CheckedSubmissionRows() const override { return {}; }
     void SetAllSubmissionsChecked(bool) override {}
