@@ -1,8 +1,8 @@
 #include "DemoProfile.h"
 
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/TextUtils.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

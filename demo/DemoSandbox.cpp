@@ -3,7 +3,7 @@
 #include "DemoMailbox.h"
 #include "DemoProfile.h"
 
-#include "shell/ProfileStore.h"
+#include "shell/foundation/ProfileStore.h"
 
 #include <QDir>
 #include <QFile>

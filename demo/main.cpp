@@ -6,7 +6,7 @@
 #include "DemoSandbox.h"
 #include "DemoProfile.h"
 
-#include "shell/TextUtils.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // - the peak memory of receiving one 20 MB message, as a multiple of its size, for a message with
 //   a 20 MB text body and for one with a 20 MB attachment.
 // mpop comes from scripts/run-benchmarks; without it the comparison is skipped.
-#include "mail/Pop3Receive.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/DovecotServer.h"
 
 #include <QCoreApplication>

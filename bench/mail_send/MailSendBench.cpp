@@ -1,10 +1,10 @@
 // Sends 500 messages through the SMTP route to a local aiosmtpd (which also parses and records
 // each one) and reports messages per second.
-#include "mail/ProgressSink.h"
-#include "mail/SmtpRoute.h"
+#include "mail/progress/ProgressSink.h"
+#include "mail/smtp/SmtpRoute.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/PasswordVault.h"
+#include "shell/foundation/PasswordVault.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as a received message through the MIME reader and the acceptance rule,
 // checking what every route relies on: a body free of NULs with CR LF line ends only, and the
 // acceptance rule deciding exactly on marker, id and duplicates.
-#include "mail/MailAcceptance.h"
-#include "mail/MimeReader.h"
+#include "mail/message/MailAcceptance.h"
+#include "mail/message/MimeReader.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -7,10 +7,10 @@
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
-#include "mail/MailAgentRoutes.h"
-#include "mail/MailConversions.h"
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
+#include "mail/agents/MailAgentRoutes.h"
+#include "mail/message/MailConversions.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyPreflight.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 // database message editor, and a personal copy of it sent to every checked record through the
 // profile's default outgoing route. Nothing of it is stored.
 
-#include "mail/SmtpRoute.h"
+#include "mail/smtp/SmtpRoute.h"
 
 #include <QString>
 

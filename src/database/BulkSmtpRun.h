@@ -3,8 +3,8 @@
 // turn comes (memory does not grow with the number of records), each one the server accepts is
 // reported at once, and a Cancel in the progress window stops the run between two messages.
 
-#include "mail/MailError.h"
-#include "mail/SmtpRoute.h"
+#include "mail/transport/MailError.h"
+#include "mail/smtp/SmtpRoute.h"
 
 #include <functional>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "database/TformDBMsgTags.h"
 #include "database/TformDBcontent.h"
 #include "database/TformSearch.h"
-#include "mail/TProgressForm.h"
+#include "mail/progress/TProgressForm.h"
 
 #include <QPointer>
 

@@ -6,10 +6,10 @@
 #include "database/DatabaseTexts.h"
 #include "database/RecordContent.h"
 #include "profiles/StoreWriteError.h"
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/RecordCodec.h"
-#include "shell/StoreFile.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <algorithm>
 #include <string_view>

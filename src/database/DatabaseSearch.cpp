@@ -1,7 +1,7 @@
 #include "database/DatabaseSearch.h"
 
-#include "shell/ConversionError.h"
-#include "shell/RecordCodec.h"
+#include "shell/foundation/ConversionError.h"
+#include "shell/foundation/RecordCodec.h"
 
 #include <algorithm>
 #include <deque>

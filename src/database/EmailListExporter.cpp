@@ -5,10 +5,10 @@
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
 #include "database/RecordExport.h"
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/ProfileStore.h"
-#include "shell/ShellPicture.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/core/ShellPicture.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "database/RecordContent.h"
 
 #include "database/DatabaseSearch.h"
-#include "shell/RecordCodec.h"
+#include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
 namespace velmora::RecordContent {

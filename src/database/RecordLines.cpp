@@ -1,6 +1,6 @@
 #include "database/RecordLines.h"
 
-#include "shell/RecordCodec.h"
+#include "shell/foundation/RecordCodec.h"
 
 #include <QFile>
 #include <QStringDecoder>

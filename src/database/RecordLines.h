@@ -10,7 +10,7 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
-#include "shell/RecordKinds.h"
+#include "shell/foundation/RecordKinds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "database/TDatabasePage.h"
 
 #include "database/FoundRecordsModel.h"
-#include "shell/CheckBoxRowDelegate.h"
+#include "shell/widgets/CheckBoxRowDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "database/TSaveFileChooser.h"
 
-#include "shell/TextUtils.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QFileDialog>
 

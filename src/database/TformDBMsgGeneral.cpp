@@ -2,8 +2,8 @@
 
 #include "database/DatabaseTexts.h"
 #include "database/TDialogOwner.h"
-#include "shell/DialogFrame.h"
-#include "shell/MessageBoxPort.h"
+#include "shell/widgets/DialogFrame.h"
+#include "shell/foundation/MessageBoxPort.h"
 
 #include <QLabel>
 #include <QLineEdit>

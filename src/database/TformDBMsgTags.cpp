@@ -2,9 +2,9 @@
 
 #include "database/DatabaseTexts.h"
 #include "database/TDialogOwner.h"
-#include "shell/DialogFrame.h"
-#include "shell/ListRows.h"
-#include "shell/MessageBoxPort.h"
+#include "shell/widgets/DialogFrame.h"
+#include "shell/widgets/ListRows.h"
+#include "shell/foundation/MessageBoxPort.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "database/TformDBcontent.h"
 
-#include "shell/DialogFrame.h"
+#include "shell/widgets/DialogFrame.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

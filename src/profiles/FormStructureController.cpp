@@ -5,10 +5,10 @@
 #include "profiles/FormStructureView.h"
 #include "profiles/ProfileMessages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/RecordCodec.h"
-#include "shell/ShellController.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/core/ShellController.h"
 
 namespace velmora {
 

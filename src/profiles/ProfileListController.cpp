@@ -3,12 +3,12 @@
 #include "profiles/ProfileListView.h"
 #include "profiles/ProfileMessages.h"
 #include "profiles/StoreWriteError.h"
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/ShellPicture.h"
-#include "shell/ShellState.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/core/ShellPicture.h"
+#include "shell/core/ShellState.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include "profiles/TProfileGeneralPage.h"
 #include "profiles/TProfileListView.h"
 #include "profiles/TformFormStructField.h"
-#include "shell/ListRows.h"
-#include "shell/TfrmMain.h"
+#include "shell/widgets/ListRows.h"
+#include "shell/window/TfrmMain.h"
 
 #include <QLayout>
 #include <QPushButton>

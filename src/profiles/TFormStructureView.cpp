@@ -1,8 +1,8 @@
 #include "profiles/TFormStructureView.h"
 
 #include "profiles/ListGridStyle.h"
-#include "shell/TImageList.h"
-#include "shell/ListRows.h"
+#include "shell/widgets/TImageList.h"
+#include "shell/widgets/ListRows.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -4,7 +4,7 @@
 // with it, and reports the user's selection and double clicks.
 
 #include "profiles/FormStructureView.h"
-#include "shell/ShellPicture.h"
+#include "shell/core/ShellPicture.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #include "profiles/TProfileListView.h"
 
 #include "profiles/ListGridStyle.h"
-#include "shell/ShellPicture.h"
-#include "shell/TImageList.h"
-#include "shell/ListRows.h"
+#include "shell/core/ShellPicture.h"
+#include "shell/widgets/TImageList.h"
+#include "shell/widgets/ListRows.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
 #include "profiles/TformFormStructField.h"
 
 #include "profiles/FormFieldRules.h"
-#include "shell/DialogFrame.h"
-#include "shell/THelpWindow.h"
+#include "shell/widgets/DialogFrame.h"
+#include "shell/help/THelpWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@ set(FOUNDATION_FILES
   ProfileStore.h ProfileStore.cpp
   PasswordVault.cpp
 )
-list(TRANSFORM FOUNDATION_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(TRANSFORM FOUNDATION_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/foundation/)
 add_library(velmora_foundation STATIC ${FOUNDATION_FILES})
 set_target_properties(velmora_foundation PROPERTIES LINKER_LANGUAGE CXX)
 target_link_libraries(velmora_foundation PUBLIC Qt6::Core PRIVATE PkgConfig::SODIUM)

@@ -5,7 +5,7 @@ set(SHELL_CORE_FILES
   WindowSizeRules.h WindowSizeRules.cpp InstanceGuard.h InstanceGuard.cpp
   StartupController.h StartupController.cpp ShellController.h ShellController.cpp
 )
-list(TRANSFORM SHELL_CORE_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(TRANSFORM SHELL_CORE_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/core/)
 add_library(velmora_shell STATIC ${SHELL_CORE_FILES})
 target_link_libraries(velmora_shell PUBLIC velmora_foundation Qt6::Core)
 
@@ -17,12 +17,12 @@ set(SHELL_UI_FILES
 )
 set(SHELL_UI_PRESENT TRUE)
 foreach(f ${SHELL_UI_FILES})
-  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/window/${f})
     set(SHELL_UI_PRESENT FALSE)
   endif()
 endforeach()
 if(SHELL_UI_PRESENT)
-  list(TRANSFORM SHELL_UI_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  list(TRANSFORM SHELL_UI_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/window/)
   add_library(velmora_shell_ui STATIC ${SHELL_UI_FILES})
   target_link_libraries(velmora_shell_ui PUBLIC velmora_shell Qt6::Widgets Qt6::Gui)
   foreach(lib velmora_shell_widgets velmora_help_ui velmora_mail_ui)

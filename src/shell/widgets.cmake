@@ -16,7 +16,7 @@ set(SHELL_WIDGET_FILES
   ListRows.h ListRows.cpp
   CheckBoxRowDelegate.h CheckBoxRowDelegate.cpp
 )
-list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(TRANSFORM SHELL_WIDGET_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/widgets/)
 add_library(velmora_shell_widgets STATIC ${SHELL_WIDGET_FILES})
 target_link_libraries(velmora_shell_widgets PUBLIC velmora_foundation Qt6::Widgets)
 

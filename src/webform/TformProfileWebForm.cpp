@@ -1,6 +1,6 @@
 #include "webform/TformProfileWebForm.h"
 
-#include "shell/DialogFrame.h"
+#include "shell/widgets/DialogFrame.h"
 #include "webform/WebFormDialogRules.h"
 #include "webform/WebFormTexts.h"
 

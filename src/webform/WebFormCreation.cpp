@@ -1,6 +1,6 @@
 #include "webform/WebFormCreation.h"
 
-#include "shell/TfrmMain.h"
+#include "shell/window/TfrmMain.h"
 #include "webform/TWebFormPage.h"
 #include "webform/TformProfileWebForm.h"
 #include "webform/WebFormController.h"

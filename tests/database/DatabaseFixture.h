@@ -8,13 +8,13 @@
 #include "database/DatabaseModeController.h"
 #include "database/DatabaseRecordsController.h"
 #include "database/EmailListExporter.h"
-#include "mail/EmulatedMailAgentPlatform.h"
-#include "shell/CommandRegistry.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/ShellController.h"
-#include "shell/ShellState.h"
-#include "shell/StartupController.h"
+#include "mail/agents/EmulatedMailAgentPlatform.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/core/ShellController.h"
+#include "shell/core/ShellState.h"
+#include "shell/core/StartupController.h"
 
 #include <QCoreApplication>
 #include <QFile>

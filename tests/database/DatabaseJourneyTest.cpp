@@ -5,16 +5,16 @@
 #include "database/BulkMessageController.h"
 #include "database/DatabasePages.h"
 #include "database/FoundRecordsModel.h"
-#include "mail/LinuxMailAgentPlatform.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/PasswordVault.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/TfrmMain.h"
-#include "shell/TfrmMsgBox.h"
+#include "shell/foundation/PasswordVault.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/widgets/TfrmMsgBox.h"
 
 #include <QAction>
 #include <QApplication>

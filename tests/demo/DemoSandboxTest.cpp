@@ -5,12 +5,12 @@
 #include "DemoMailbox.h"
 #include "DemoSandbox.h"
 
-#include "mail/Pop3Receive.h"
-#include "mail/SmtpRoute.h"
+#include "mail/pop3/Pop3Receive.h"
+#include "mail/smtp/SmtpRoute.h"
 #include "mailsupport/RecordingProgress.h"
-#include "shell/PasswordVault.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
+#include "shell/foundation/PasswordVault.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Paths, replacing, random letters and record ids.
 
 #include "QtPrinters.h"
-#include "shell/TextUtils.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 // The help topic table against the help pages shipped in the source tree.
 #include "help/HelpPages.h"
-#include "shell/HelpTopics.h"
+#include "shell/help/HelpTopics.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The help window on the shipped help pages: topics and context numbers, navigation, keys,
 // links between pages, the help key, and a missing help folder.
 #include "help/HelpPages.h"
-#include "shell/THelpWindow.h"
+#include "shell/help/THelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>

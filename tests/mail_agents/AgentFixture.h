@@ -2,8 +2,8 @@
 // Shared by the agent tests: an emulated platform with both agents installed, submission bodies
 // that carry (or lack) the profile's marker, and a temporary attachment file.
 
-#include "mail/EmulatedMailAgentPlatform.h"
-#include "mail/TMailUnit.h"
+#include "mail/agents/EmulatedMailAgentPlatform.h"
+#include "mail/message/TMailUnit.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // Choosing a route by the Id of a source or route row, the Linux platform on which no agent exists,
 // and the single mail run.
 #include "AgentFixture.h"
-#include "mail/ExpressAgent.h"
-#include "mail/LinuxMailAgentPlatform.h"
-#include "mail/MailAgentDetection.h"
-#include "mail/MailAgentRoutes.h"
-#include "mail/MailRunGuard.h"
-#include "mail/OutlookAgent.h"
+#include "mail/agents/ExpressAgent.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "mail/agents/MailAgentDetection.h"
+#include "mail/agents/MailAgentRoutes.h"
+#include "mail/transport/MailRunGuard.h"
+#include "mail/agents/OutlookAgent.h"
 #include "mailsupport/RecordingProgress.h"
 
 namespace velmora::test {

@@ -1,8 +1,8 @@
 // The Outlook Express route against the emulated Simple MAPI: enumeration, reading, deletion with
 // its restarts, sending, the conversions, and the conditions under which nothing is touched.
 #include "AgentFixture.h"
-#include "mail/ExpressAgent.h"
-#include "mail/MailAgentPlatform.h"
+#include "mail/agents/ExpressAgent.h"
+#include "mail/agents/MailAgentPlatform.h"
 #include "mailsupport/RecordingProgress.h"
 
 #include <functional>

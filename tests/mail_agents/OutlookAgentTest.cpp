@@ -1,8 +1,8 @@
 // The MS Outlook route against the emulated agent: what is read from the Inbox, what is deleted
 // afterwards, what goes out and how the agent's failures end each operation.
 #include "AgentFixture.h"
-#include "mail/AgentError.h"
-#include "mail/OutlookAgent.h"
+#include "mail/agents/AgentError.h"
+#include "mail/agents/OutlookAgent.h"
 #include "mailsupport/RecordingProgress.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // Mail units and records: conversions, the acceptance rule, message-id lookup, progress figures.
-#include "mail/MailAcceptance.h"
-#include "mail/MailConversions.h"
-#include "mail/ProgressFigures.h"
+#include "mail/message/MailAcceptance.h"
+#include "mail/message/MailConversions.h"
+#include "mail/progress/ProgressFigures.h"
 #include "mailsupport/QtPrinting.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // MIME reading: a table of raw messages and what must be read from each.
-#include "mail/MimeReader.h"
+#include "mail/message/MimeReader.h"
 #include "mailsupport/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The POP3 route end to end against a real Dovecot server seeded with real MIME messages.
-#include "mail/Pop3Receive.h"
-#include "mail/ProgressFigures.h"
+#include "mail/pop3/Pop3Receive.h"
+#include "mail/progress/ProgressFigures.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"

@@ -1,7 +1,7 @@
 // The POP3 route over a real loopback connection (TcpLineSocket) to a scripted server, for faults a
 // real server will not produce: a connection broken inside RETR, a server that stops answering,
 // a refused connection, a peer that does not speak TLS, and lines ending in a bare LF.
-#include "mail/Pop3Receive.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedServer.h"

@@ -1,6 +1,6 @@
 // POP3 with PIPELINING (commands sent ahead, replies read in order, a bounded window) and the
 // route that deletes answered messages by Message-Id, against a scripted in-memory server.
-#include "mail/Pop3Receive.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedLineSocket.h"

@@ -1,6 +1,6 @@
 // The POP3 route against a scripted in-memory server: the exact command sequences, refusals,
 // cancel, STARTTLS and a silent server. Each row is one conversation.
-#include "mail/Pop3Receive.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedLineSocket.h"

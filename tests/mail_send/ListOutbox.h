@@ -1,7 +1,7 @@
 #pragma once
 // An outbox over ready-made messages; counts what the server accepted.
 
-#include "mail/SmtpOutbox.h"
+#include "mail/smtp/SmtpOutbox.h"
 #include <QList>
 
 namespace velmora::test {

@@ -1,7 +1,7 @@
 // Composing outgoing messages: address lists are read strictly, nothing from a unit can add a
 // header or a recipient, and files that cannot be read stop the message.
-#include "mail/MailAddressList.h"
-#include "mail/MimeWriter.h"
+#include "mail/message/MailAddressList.h"
+#include "mail/message/MimeWriter.h"
 #include "mailsupport/QtPrinting.h"
 
 #include <QDir>

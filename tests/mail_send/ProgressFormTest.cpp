@@ -1,5 +1,5 @@
 // The progress window: its texts, the cancel flag from each way of asking, and the keyboard.
-#include "mail/TProgressForm.h"
+#include "mail/progress/TProgressForm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // Sending through a real SMTP server (aiosmtpd on loopback) that records what it receives; the
 // received messages are taken apart by Python's email package, independently of our composer.
-#include "mail/MailRunGuard.h"
-#include "mail/SmtpRoute.h"
+#include "mail/transport/MailRunGuard.h"
+#include "mail/smtp/SmtpRoute.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedServer.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/PasswordVault.h"
+#include "shell/foundation/PasswordVault.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The SMTP conversation against scripted peers: command order byte for byte, fall-backs and
 // every way a server can refuse or fail.
 #include "ListOutbox.h"
-#include "mail/MailRun.h"
-#include "mail/SmtpSession.h"
+#include "mail/transport/MailRun.h"
+#include "mail/smtp/SmtpSession.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/ScriptedLineSocket.h"
 

@@ -2,9 +2,9 @@
 // takes longer than the reply wait while bytes still flow, and a server that takes its time to
 // accept the whole message. Neither may end in a time-out; a server that says nothing at all still does.
 #include "ListOutbox.h"
-#include "mail/MailRun.h"
-#include "mail/SmtpSession.h"
-#include "mail/TcpLineSocket.h"
+#include "mail/transport/MailRun.h"
+#include "mail/smtp/SmtpSession.h"
+#include "mail/transport/TcpLineSocket.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/ScriptedServer.h"
 

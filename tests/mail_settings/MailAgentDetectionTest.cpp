@@ -1,9 +1,9 @@
 // Detection of the local mail agents: installed agents from the client keys, the "mailto" agent
 // from its command, and the Linux platform that has neither.
-#include "mail/EmulatedMailAgentPlatform.h"
-#include "mail/LinuxMailAgentPlatform.h"
-#include "mail/MailAgentDetection.h"
-#include "mail/ServerSettingsTexts.h"
+#include "mail/agents/EmulatedMailAgentPlatform.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "mail/agents/MailAgentDetection.h"
+#include "mail/settings/ServerSettingsTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The POP3 and SMTP server dialogs as the user meets them: captions, initial focus, masked
 // password, tab order, the security choice with its port proposal, and OK / Cancel.
-#include "mail/TformFormIncomSet.h"
-#include "mail/TformFormOutgoingSet.h"
+#include "mail/settings/TformFormIncomSet.h"
+#include "mail/settings/TformFormOutgoingSet.h"
 #include "shell/ShellTestDoubles.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // Recording stand-ins for the server list page and scripted server dialogs, so the incoming and
 // outgoing settings commands run headless.
 
-#include "mail/ServerDialogPort.h"
-#include "mail/ServerListView.h"
+#include "mail/settings/ServerDialogPort.h"
+#include "mail/settings/ServerListView.h"
 
 #include <functional>
 

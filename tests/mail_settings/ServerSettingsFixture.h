@@ -5,8 +5,8 @@
 #include "ServerSettingsDoubles.h"
 #include "shell/ShellFixture.h"
 
-#include "mail/EmulatedMailAgentPlatform.h"
-#include "mail/ServerSettingsController.h"
+#include "mail/agents/EmulatedMailAgentPlatform.h"
+#include "mail/settings/ServerSettingsController.h"
 #include "profiles/ProfileSessionState.h"
 
 namespace velmora::test {

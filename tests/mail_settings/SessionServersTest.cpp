@@ -3,7 +3,7 @@
 #include "ServerSettingsFixture.h"
 
 #include "profiles/ProfileSessionController.h"
-#include "shell/PasswordVault.h"
+#include "shell/foundation/PasswordVault.h"
 
 namespace velmora::test {
 namespace {

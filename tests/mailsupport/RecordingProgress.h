@@ -1,7 +1,7 @@
 #pragma once
 // A ProgressSink for tests: records every call and can press Cancel after a number of updates.
 
-#include "mail/ProgressSink.h"
+#include "mail/progress/ProgressSink.h"
 #include <QList>
 #include <QStringList>
 

@@ -11,7 +11,7 @@
 // client row. Everything the client does is logged in the same notation; anything that does not
 // match the script, and anything done after the script has ended, is listed in problems().
 
-#include "mail/LineSocket.h"
+#include "mail/transport/LineSocket.h"
 #include <QStringList>
 
 namespace velmora::test {

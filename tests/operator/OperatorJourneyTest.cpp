@@ -2,16 +2,16 @@
 // actions: choose the profile, open operator mode, receive from a real Dovecot, show / next /
 // previous, correct an e-mail, move two forms to the database, back to beginning; then the
 // profile's files are compared byte for byte.
-#include "mail/LinuxMailAgentPlatform.h"
-#include "mail/Pop3Receive.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/TfrmMain.h"
-#include "shell/TfrmMsgBox.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/widgets/TfrmMsgBox.h"
 #include "submissions/operator/SubmissionReceiver.h"
 #include "submissions/operator/views/OperatorModePages.h"
 #include "submissions/operator/views/SubmissionListModel.h"

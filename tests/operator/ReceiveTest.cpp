@@ -6,7 +6,7 @@
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/ScriptedServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "mail/ProgressSink.h"
+#include "mail/progress/ProgressSink.h"
 
 #include <QThread>
 

@@ -11,13 +11,13 @@
 #include "profiles/ProfileListController.h"
 #include "profiles/ProfileSessionController.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/CommandRegistry.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/ShellController.h"
-#include "shell/ShellState.h"
-#include "shell/StartupController.h"
-#include "shell/TextUtils.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/core/ShellController.h"
+#include "shell/core/ShellState.h"
+#include "shell/core/StartupController.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "ProfileFixture.h"
 
 #include "profiles/StoreWriteError.h"
-#include "shell/ShellPicture.h"
+#include "shell/core/ShellPicture.h"
 
 #include <QDir>
 #include <QFileInfo>

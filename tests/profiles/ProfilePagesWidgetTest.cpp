@@ -6,9 +6,9 @@
 #include "profiles/ProfileSessionState.h"
 #include "profiles/TProfileGeneralPage.h"
 #include "profiles/TformFormStructField.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/TfrmMain.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/window/TfrmMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

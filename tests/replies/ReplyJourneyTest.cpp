@@ -2,17 +2,17 @@
 // the profile and add a tagged reply template, complete; open operator mode and receive three
 // submissions from a real Dovecot; reply to all forms with the template; send the replies to a
 // real aiosmtpd; then the messages received and the profile's files are checked.
-#include "mail/LinuxMailAgentPlatform.h"
-#include "mail/Pop3Receive.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/ProfileStore.h"
-#include "shell/RecordCodec.h"
-#include "shell/TfrmMain.h"
-#include "shell/TfrmMsgBox.h"
+#include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/widgets/TfrmMsgBox.h"
 #include "submissions/operator/SubmissionReceiver.h"
 #include "submissions/operator/views/OperatorModePages.h"
 #include "submissions/replies/views/ReplyPages.h"

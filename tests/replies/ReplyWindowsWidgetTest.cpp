@@ -2,11 +2,11 @@
 // editors show for a text and an HTML message (pages, command menus, attachment marker,
 // read-only text, the OK summary), closed by their own close button; the dialogs and questions
 // that an editor opens stand over the editor, not over the main window behind it.
-#include "mail/LinuxMailAgentPlatform.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/RecordCodec.h"
-#include "shell/TfrmMain.h"
-#include "shell/TformHintArea.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/window/TformHintArea.h"
 #include "submissions/operator/views/OperatorModePages.h"
 #include "submissions/replies/MessageEditorModel.h"
 #include "submissions/replies/ReplyEditorController.h"

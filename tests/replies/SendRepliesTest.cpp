@@ -2,7 +2,7 @@
 // the journal of accepted replies, and the filing of answered forms with its write order.
 #include "ReplyFixture.h"
 
-#include "mail/MailError.h"
+#include "mail/transport/MailError.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"

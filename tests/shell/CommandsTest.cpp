@@ -2,9 +2,9 @@
 // the help and View commands, the user manual and the web site.
 #include "ShellFixture.h"
 
-#include "shell/StoreFile.h"
-#include "shell/TextUtils.h"
-#include "shell/WindowSizeRules.h"
+#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/TextUtils.h"
+#include "shell/core/WindowSizeRules.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // CurrentMode and the visible mode menu, and the profile list manager's rules.
 #include "ShellFixture.h"
 
-#include "shell/CommandCatalog.h"
+#include "shell/core/CommandCatalog.h"
 
 #include <functional>
 

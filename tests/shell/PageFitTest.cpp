@@ -1,14 +1,14 @@
 // Every page of the main window, with every part's page installed, fits the smallest window
 // (600 x 465, the size of a first start) at the program's font: no scroll bar, no label that has
 // to wrap, no control squeezed below its minimum.
-#include "mail/LinuxMailAgentPlatform.h"
-#include "mail/ServerSettingsPages.h"
+#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "mail/settings/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/TLinkBand.h"
-#include "shell/TLinkPanelManager.h"
-#include "shell/TfrmMain.h"
-#include "shell/WindowSizeRules.h"
+#include "shell/widgets/TLinkBand.h"
+#include "shell/widgets/TLinkPanelManager.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/core/WindowSizeRules.h"
 #include "submissions/operator/views/OperatorModePages.h"
 #include "webform/WebFormCreation.h"
 

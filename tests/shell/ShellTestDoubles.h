@@ -2,10 +2,10 @@
 // Recording stand-ins for the window, the message box, the desktop and the help viewer, so the
 // shell's controllers run headless.
 
-#include "shell/DesktopPort.h"
-#include "shell/HelpViewerPort.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/ShellView.h"
+#include "shell/core/DesktopPort.h"
+#include "shell/help/HelpViewerPort.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/core/ShellView.h"
 
 #include <QList>
 #include <QStringList>

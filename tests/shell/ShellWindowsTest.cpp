@@ -1,8 +1,8 @@
 // The shell's small windows (about, hint area) and the help key on the main window's controls.
-#include "shell/TfrmAbout.h"
-#include "shell/TfrmMain.h"
-#include "shell/TformHintArea.h"
-#include "shell/THelpWindow.h"
+#include "shell/window/TfrmAbout.h"
+#include "shell/window/TfrmMain.h"
+#include "shell/window/TformHintArea.h"
+#include "shell/help/THelpWindow.h"
 
 #include <QApplication>
 #include <QLabel>

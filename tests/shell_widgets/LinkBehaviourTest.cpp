@@ -1,10 +1,10 @@
 // Links under the mouse, from the keyboard and through assistive tools; information counters.
 
 #include "WidgetTestSupport.h"
-#include "shell/TImageList.h"
-#include "shell/TLink.h"
-#include "shell/TLinkImage.h"
-#include "shell/TLinkPanel.h"
+#include "shell/widgets/TImageList.h"
+#include "shell/widgets/TLink.h"
+#include "shell/widgets/TLinkImage.h"
+#include "shell/widgets/TLinkPanel.h"
 
 #include <QAccessible>
 #include <QAction>

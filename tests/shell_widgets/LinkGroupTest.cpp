@@ -1,12 +1,12 @@
 // Bands of panels and the manager that shows one named group at a time.
 
 #include "WidgetTestSupport.h"
-#include "shell/TImageList.h"
-#include "shell/TLink.h"
-#include "shell/TLinkImage.h"
-#include "shell/TLinkBand.h"
-#include "shell/TLinkPanel.h"
-#include "shell/TLinkPanelManager.h"
+#include "shell/widgets/TImageList.h"
+#include "shell/widgets/TLink.h"
+#include "shell/widgets/TLinkImage.h"
+#include "shell/widgets/TLinkBand.h"
+#include "shell/widgets/TLinkPanel.h"
+#include "shell/widgets/TLinkPanelManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Link panel geometry, painting and the pictures of disabled commands.
 
 #include "WidgetTestSupport.h"
-#include "shell/TImageList.h"
-#include "shell/TLink.h"
-#include "shell/TLinkImage.h"
-#include "shell/TLinkPanel.h"
+#include "shell/widgets/TImageList.h"
+#include "shell/widgets/TLink.h"
+#include "shell/widgets/TLinkImage.h"
+#include "shell/widgets/TLinkPanel.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // The message box: pictures and buttons by kind, the answers, placement against the main window.
 
-#include "shell/TfrmMsgBox.h"
-#include "shell/WidgetMessageBox.h"
+#include "shell/widgets/TfrmMsgBox.h"
+#include "shell/widgets/WidgetMessageBox.h"
 
 #include <QAccessible>
 #include <QApplication>

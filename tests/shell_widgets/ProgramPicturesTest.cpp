@@ -1,7 +1,7 @@
 // The program's own pictures: every picture list position the program uses has a picture of its
 // own, drawn from the compiled-in SVG files, whatever icon theme the desktop has.
-#include "shell/ProgramPictures.h"
-#include "shell/ShellPicture.h"
+#include "shell/widgets/ProgramPictures.h"
+#include "shell/core/ShellPicture.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "submissions/operator/FormContent.h"
 
-#include "shell/RecordCodec.h"
+#include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
 namespace velmora {

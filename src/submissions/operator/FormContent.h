@@ -5,8 +5,8 @@
 
 #include "submissions/operator/FormContentView.h"
 
-#include "shell/RecordKinds.h"
-#include "shell/StoreFile.h"
+#include "shell/foundation/RecordKinds.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QList>
 

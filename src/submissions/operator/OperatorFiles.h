@@ -2,7 +2,7 @@
 // Writing operator mode's store files: the whole file, atomically, into the profile folder (made
 // again when it has gone missing).
 
-#include "shell/StoreFile.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 // operator command reads and writes it; the lists hold record lines exactly as stored and a
 // command decodes a line when it needs the record.
 
-#include "shell/RecordKinds.h"
-#include "shell/SettingsList.h"
-#include "shell/StoreFile.h"
+#include "shell/foundation/RecordKinds.h"
+#include "shell/foundation/SettingsList.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QString>
 

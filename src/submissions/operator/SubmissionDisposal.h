@@ -5,7 +5,7 @@
 // dbmain.vdb is written before submtemp.vdb and repltemp.vdb, so no failure drops a form that is
 // not archived; a write that fails ends the command with StoreWriteError.
 
-#include "shell/RecordKinds.h"
+#include "shell/foundation/RecordKinds.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "submissions/operator/SubmissionIntake.h"
 
-#include "mail/MailConversions.h"
-#include "shell/RecordCodec.h"
+#include "mail/message/MailConversions.h"
+#include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 #include "submissions/operator/OperatorState.h"
 

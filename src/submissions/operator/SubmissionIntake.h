@@ -6,9 +6,9 @@
 // back with every receive. Email and Date are no part of the key: a corrected e-mail changes the
 // stored one, and Outlook Express dates a message by the moment it is read.
 
-#include "mail/TMailUnit.h"
-#include "shell/RecordKinds.h"
-#include "shell/StoreFile.h"
+#include "mail/message/TMailUnit.h"
+#include "shell/foundation/RecordKinds.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QSet>
 #include <QString>

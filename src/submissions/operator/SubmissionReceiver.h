@@ -5,7 +5,7 @@
 // deletes the accepted messages only after the write has succeeded, and the agent routes are
 // read without deleting and cleared afterwards.
 
-#include "mail/Pop3Receive.h"
+#include "mail/pop3/Pop3Receive.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "submissions/replies/MessageEditorModel.h"
 
-#include "shell/MessageBoxPort.h"
-#include "shell/StoreFile.h"
-#include "shell/TextUtils.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/TextUtils.h"
 #include "submissions/replies/CaretMemory.h"
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"

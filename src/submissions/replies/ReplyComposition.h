@@ -7,7 +7,7 @@
 // visitor who types "<!=city>" into a field gets exactly that text back. Tags of names that the
 // structure does not know stay as typed; a field without a value makes its tags disappear.
 
-#include "shell/StoreFile.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // has Replied "yes". Every change is saved before the command ends, repltemp.vdb first, so that a
 // form is never stored as replied without its reply.
 
-#include "shell/RecordKinds.h"
-#include "shell/StoreFile.h"
+#include "shell/foundation/RecordKinds.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 // selected replies".
 #include "submissions/replies/ReplyController.h"
 
-#include "shell/CommandRegistry.h"
-#include "shell/MessageBoxPort.h"
-#include "shell/RecordCodec.h"
-#include "shell/ShellState.h"
-#include "shell/TextUtils.h"
+#include "shell/core/CommandRegistry.h"
+#include "shell/foundation/MessageBoxPort.h"
+#include "shell/foundation/RecordCodec.h"
+#include "shell/core/ShellState.h"
+#include "shell/foundation/TextUtils.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"

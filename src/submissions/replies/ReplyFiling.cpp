@@ -1,7 +1,7 @@
 #include "submissions/replies/ReplyFiling.h"
 
 #include "profiles/StoreWriteError.h"
-#include "shell/RecordCodec.h"
+#include "shell/foundation/RecordCodec.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/SentReplyJournal.h"
 

@@ -1,6 +1,6 @@
 #include "submissions/replies/ReplyPreflight.h"
 
-#include "mail/MailAddressList.h"
+#include "mail/message/MailAddressList.h"
 
 #include <QFile>
 #include <QFileInfo>

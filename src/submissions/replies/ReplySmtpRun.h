@@ -4,8 +4,8 @@
 // it before the next one goes out), and a Cancel in the progress window stops the run between two
 // messages, ending the conversation properly.
 
-#include "mail/MailError.h"
-#include "mail/SmtpRoute.h"
+#include "mail/transport/MailError.h"
+#include "mail/smtp/SmtpRoute.h"
 
 #include <functional>
 #include <optional>

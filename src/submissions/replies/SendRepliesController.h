@@ -5,8 +5,8 @@
 // accepted reply is journalled the moment it is accepted (SentReplyJournal), and replies left in
 // the journal by an interrupted run are filed, unsent, when operator mode next opens.
 
-#include "mail/Pop3Receive.h"
-#include "mail/SmtpRoute.h"
+#include "mail/pop3/Pop3Receive.h"
+#include "mail/smtp/SmtpRoute.h"
 
 #include <QList>
 #include <QString>

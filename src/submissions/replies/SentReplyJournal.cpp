@@ -1,7 +1,7 @@
 #include "submissions/replies/SentReplyJournal.h"
 
-#include "shell/StoreFile.h"
-#include "shell/TextUtils.h"
+#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QFile>
 

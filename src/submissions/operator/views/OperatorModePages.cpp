@@ -1,9 +1,9 @@
 #include "submissions/operator/views/OperatorModePages.h"
 
-#include "mail/TProgressForm.h"
-#include "shell/ShellPicture.h"
-#include "shell/THelpWindow.h"
-#include "shell/TfrmMain.h"
+#include "mail/progress/TProgressForm.h"
+#include "shell/core/ShellPicture.h"
+#include "shell/help/THelpWindow.h"
+#include "shell/window/TfrmMain.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorController.h"
 #include "submissions/operator/SubmissionDisposal.h"

@@ -1,6 +1,6 @@
 #include "submissions/operator/views/TSubmissionListPage.h"
 
-#include "shell/CheckBoxRowDelegate.h"
+#include "shell/widgets/CheckBoxRowDelegate.h"
 #include "submissions/operator/views/SubmissionListModel.h"
 
 #include <QHBoxLayout>

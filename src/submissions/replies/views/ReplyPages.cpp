@@ -1,8 +1,8 @@
 #include "submissions/replies/views/ReplyPages.h"
 
-#include "mail/TProgressForm.h"
-#include "shell/ListRows.h"
-#include "shell/TfrmMain.h"
+#include "mail/progress/TProgressForm.h"
+#include "shell/widgets/ListRows.h"
+#include "shell/window/TfrmMain.h"
 #include "submissions/operator/views/OperatorModePages.h"
 #include "submissions/operator/views/TSubmissionListPage.h"
 #include "submissions/replies/CaretMemory.h"

@@ -1,8 +1,8 @@
 #include "submissions/replies/views/TMessageEditorWindow.h"
 
-#include "shell/ProgramPictures.h"
-#include "shell/ShellPicture.h"
-#include "shell/TformHintArea.h"
+#include "shell/widgets/ProgramPictures.h"
+#include "shell/core/ShellPicture.h"
+#include "shell/window/TformHintArea.h"
 #include "submissions/replies/MessageEditorModel.h"
 #include "submissions/replies/views/THtmlPageView.h"
 

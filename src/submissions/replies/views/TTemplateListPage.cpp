@@ -1,8 +1,8 @@
 #include "submissions/replies/views/TTemplateListPage.h"
 
-#include "shell/ListRows.h"
-#include "shell/ProgramPictures.h"
-#include "shell/ShellPicture.h"
+#include "shell/widgets/ListRows.h"
+#include "shell/widgets/ProgramPictures.h"
+#include "shell/core/ShellPicture.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
 #include "submissions/replies/views/TformReplyTags.h"
 
-#include "shell/DialogFrame.h"
-#include "shell/ListRows.h"
-#include "shell/MessageBoxPort.h"
+#include "shell/widgets/DialogFrame.h"
+#include "shell/widgets/ListRows.h"
+#include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyComposition.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"

@@ -1,0 +1,50 @@
+#include "mail/agents/MailAgentRoutes.h"
+
+#include "mail/agents/ExpressAgent.h"
+#include "mail/agents/MailAgent.h"
+#include "mail/agents/OutlookAgent.h"
+
+namespace velmora {
+
+MailRoute MailRouteForId(const QString& id)
+{
+    if (id == MailAgentId::MsOutlook)
+        return MailRoute::MsOutlook;
+    if (id == MailAgentId::OutlookExpress)
+        return MailRoute::OutlookExpress;
+    if (id == MailAgentId::Undefined)
+        return MailRoute::Undefined;
+    return MailRoute::Server;
+}
+
+bool ReceiveAgentMail(const QString& agentId, TMailUnitList& list, const QString& marker, bool deleteFlag,
+                      const MailAgentPlatform& platform)
+{
+    switch (MailRouteForId(agentId)) {
+    case MailRoute::MsOutlook:
+        return ReceiveOutlookMail(list, marker, deleteFlag, platform);
+    case MailRoute::OutlookExpress:
+        return ReceiveExpressMail(list, marker, deleteFlag, platform);
+    case MailRoute::Server:
+    case MailRoute::Undefined:
+        break;
+    }
+    return false;
+}
+
+bool SendAgentMail(const QString& agentId, const TMailUnitList& list, ProgressSink& progress,
+                   const MailAgentPlatform& platform)
+{
+    switch (MailRouteForId(agentId)) {
+    case MailRoute::MsOutlook:
+        return SendOutlookMail(list, progress, platform);
+    case MailRoute::OutlookExpress:
+        return SendExpressMail(list, progress, platform);
+    case MailRoute::Server:
+    case MailRoute::Undefined:
+        break;
+    }
+    return false;
+}
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+// Composes the wire form of one outgoing message (MIME, CR LF line ends) and its envelope.
+
+#include "mail/transport/MailError.h"
+#include "mail/message/TMailUnit.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+
+namespace velmora {
+
+// One message ready for SMTP: envelope sender, envelope recipients and the message bytes.
+struct ComposedMail {
+    QString sender;
+    QStringList recipients;
+    QByteArray wire; // header and body, CR LF line ends, not yet dot-stuffed
+};
+
+class MimeWriter {
+public:
+    // Builds the message of one unit: To from RecipientAddress (an address list), From with
+    // FromName, Subject, X-Mailer = mailAgent, Date = sendTime, body by ContentType. Gives a
+    // RefusedInput result for an invalid address or a page/attachment file that cannot be read.
+    [[nodiscard]] static MailResult Compose(const TMailUnit& unit, const QString& mailAgent,
+                                            const QDateTime& sendTime, ComposedMail& out);
+
+    // Lines of a page file as sent: the file read whole, each line followed by CR LF. The path is
+    // trimmed; when it does not exist as written, its lower-case form is tried (paths picked by the
+    // user are stored in lower case).
+    [[nodiscard]] static bool ReadPageText(const QString& path, QString& text);
+};
+
+} // namespace velmora

@@ -1,0 +1,153 @@
+#include "mail/pop3/Pop3Receive.h"
+
+#include "mail/message/MailAcceptance.h"
+#include "mail/transport/MailRun.h"
+#include "mail/transport/MailRunGuard.h"
+#include "mail/message/MimeReader.h"
+#include "mail/pop3/Pop3Session.h"
+#include "mail/progress/ProgressFigures.h"
+#include "mail/progress/ProgressSink.h"
+#include "mail/transport/TcpLineSocket.h"
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <iterator>
+
+namespace velmora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("MAIL RECEIVING");
+const QString kText = QStringLiteral("Mail receiving");
+const QString kDeleteText = QStringLiteral("Deleting answered messages");
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+void report(const Pop3ReceiveOptions& options, MailResult result)
+{
+    if (options.result)
+        *options.result = std::move(result);
+}
+
+// Reasons to refuse before anything is shown or contacted; empty when the values are usable.
+QString refusal(int port, const QString& host, const QString& login, const QString& password)
+{
+    if (port <= 0 || port > 65535)
+        return QStringLiteral("The POP3 port is not set.");
+    if (host.isEmpty() || login.isEmpty() || password.isEmpty())
+        return QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
+    if (hasLineBreak(host) || hasLineBreak(login) || hasLineBreak(password))
+        return QStringLiteral("The POP3 server, login or password holds a line break.");
+    return {};
+}
+
+// One POP3 session run to its end under the progress window; `setup` installs the handlers.
+MailResult runSession(int port, const QString& host, const QString& login, const QString& password,
+                      const Pop3ReceiveOptions& options, const QString& text,
+                      const std::function<void(Pop3Session&)>& setup)
+{
+    const MailRunGuard guard;
+    if (!guard.acquired())
+        return MailResult{MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), {}};
+    std::unique_ptr<TcpLineSocket> ownSocket;
+    LineSocket* socket = options.socket;
+    if (!socket) {
+        ownSocket = std::make_unique<TcpLineSocket>();
+        socket = ownSocket.get();
+    }
+    ProgressSink* progress = options.progress;
+    const ConnectionSettings settings{host, quint16(port), options.security, options.extraCaCertificates};
+    Pop3Session session(*socket, settings, login, password);
+    setup(session);
+    session.setProgressHandler([progress, text](qint64 done, qint64 total) {
+        if (!progress)
+            return false;
+        progress->SetProgress(PercentHalfEven(done, total), text, kTitle);
+        return progress->CancelRequested();
+    });
+    if (progress) {
+        progress->SetProgress(0, text, kTitle);
+        progress->ShowProgress();
+    }
+    const MailResult result = MailRun(options.timeouts).run(session);
+    if (progress)
+        progress->CloseProgress();
+    return result;
+}
+
+std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker,
+                                           const QDateTime& receivedAt)
+{
+    const ReceivedMessage message = MimeReader::Read(raw, marker, receivedAt);
+    auto unit = std::make_unique<TMailUnit>();
+    unit->Source = host;
+    unit->MessageId = message.messageId;
+    unit->FromAddress = message.fromAddress;
+    unit->FromName = message.fromName;
+    unit->RecipientAddress = message.senderAddress;
+    unit->RecipientName = message.senderName;
+    unit->Subject = message.subject;
+    unit->Date = message.date;
+    unit->Body = message.body;
+    return unit;
+}
+
+} // namespace
+
+bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
+                     const QString& login, const QString& password, bool deleteFlag,
+                     const Pop3ReceiveOptions& options)
+{
+    QString reason = refusal(port, host, login, password);
+    if (reason.isEmpty() && marker.isEmpty())
+        reason = QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
+    if (!reason.isEmpty()) {
+        report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
+        return false;
+    }
+    QSet<QString> knownIds = KnownMessageIds(list);
+    TMailUnitList accepted; // this run's units; joined to list whatever the outcome
+    const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
+        session.setMessageHandler([&](int, const QByteArray& raw) {
+            const QDateTime receivedAt = QDateTime::currentDateTime();
+            return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
+                && deleteFlag;
+        });
+        if (deleteFlag && options.storeBeforeDelete)
+            session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
+    });
+    list.reserve(list.size() + accepted.size());
+    std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
+    report(options, result);
+    return result.ok();
+}
+
+bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
+                    const QString& password, const Pop3ReceiveOptions& options)
+{
+    if (const QString reason = refusal(port, host, login, password); !reason.isEmpty()) {
+        report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
+        return false;
+    }
+    QSet<QString> wanted;
+    for (const QString& id : messageIds)
+        if (!id.isEmpty())
+            wanted.insert(id);
+    if (wanted.isEmpty()) { // nothing to delete: no session at all
+        report(options, MailResult{});
+        return true;
+    }
+    const MailResult result = runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
+        session.setHeadersOnly(true);
+        session.setMessageHandler([&](int, const QByteArray& raw) {
+            return wanted.contains(MimeReader::Read(raw).messageId);
+        });
+    });
+    report(options, result);
+    return result.ok();
+}
+
+} // namespace velmora

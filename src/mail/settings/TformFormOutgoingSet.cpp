@@ -1,0 +1,10 @@
+#include "mail/settings/TformFormOutgoingSet.h"
+
+namespace velmora {
+
+TformFormOutgoingSet::TformFormOutgoingSet(QWidget* mainWindow, MessageBoxPort& messages)
+    : TServerSettingsDialog(ServerKind::Smtp, mainWindow, messages)
+{
+}
+
+} // namespace velmora
