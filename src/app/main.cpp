@@ -1,5 +1,5 @@
 // Velmora: one copy per user, a splash while the main window gets ready, then the main window.
-#include "database/DatabasePages.h"
+#include "database/views/DatabasePages.h"
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "mail/settings/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"

@@ -3,7 +3,7 @@
 // kept form, save the e-mail list, prepare a message and send it to the real aiosmtpd, delete a
 // record, back to beginning; then dbmain.vdb is compared byte for byte.
 #include "database/BulkMessageController.h"
-#include "database/DatabasePages.h"
+#include "database/views/DatabasePages.h"
 #include "database/FoundRecordsModel.h"
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "mailsupport/SmtpServer.h"

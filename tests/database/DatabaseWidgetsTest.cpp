@@ -6,10 +6,10 @@
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
 #include "database/FoundRecordsModel.h"
-#include "database/TDatabasePage.h"
-#include "database/TformDBMsgTags.h"
-#include "database/TformDBcontent.h"
-#include "database/TformSearch.h"
+#include "database/views/TDatabasePage.h"
+#include "database/views/TformDBMsgTags.h"
+#include "database/views/TformDBcontent.h"
+#include "database/views/TformSearch.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -1,4 +1,4 @@
-#include "database/TformDBMsgReview.h"
+#include "database/views/TformDBMsgReview.h"
 
 #include "database/DatabaseMessageEditor.h"
 #include "submissions/replies/MessageEditorModel.h"

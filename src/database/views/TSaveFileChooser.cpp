@@ -1,4 +1,4 @@
-#include "database/TSaveFileChooser.h"
+#include "database/views/TSaveFileChooser.h"
 
 #include "shell/foundation/TextUtils.h"
 

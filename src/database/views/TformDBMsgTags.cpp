@@ -1,7 +1,7 @@
-#include "database/TformDBMsgTags.h"
+#include "database/views/TformDBMsgTags.h"
 
 #include "database/DatabaseTexts.h"
-#include "database/TDialogOwner.h"
+#include "database/views/TDialogOwner.h"
 #include "shell/widgets/DialogFrame.h"
 #include "shell/widgets/ListRows.h"
 #include "shell/foundation/MessageBoxPort.h"

@@ -1,4 +1,4 @@
-#include "database/TformDBcontent.h"
+#include "database/views/TformDBcontent.h"
 
 #include "shell/widgets/DialogFrame.h"
 

@@ -6,12 +6,12 @@
 // Whoever builds the main window keeps the result for as long as the window lives; the window and
 // the mail agent platform must outlive it.
 
-#include "database/TDatabasePage.h"
-#include "database/TformDBMsgGeneral.h"
-#include "database/TformDBMsgReview.h"
-#include "database/TformDBMsgTags.h"
-#include "database/TformDBcontent.h"
-#include "database/TformSearch.h"
+#include "database/views/TDatabasePage.h"
+#include "database/views/TformDBMsgGeneral.h"
+#include "database/views/TformDBMsgReview.h"
+#include "database/views/TformDBMsgTags.h"
+#include "database/views/TformDBcontent.h"
+#include "database/views/TformSearch.h"
 #include "mail/progress/TProgressForm.h"
 
 #include <QPointer>

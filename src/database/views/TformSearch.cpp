@@ -1,4 +1,4 @@
-#include "database/TformSearch.h"
+#include "database/views/TformSearch.h"
 
 #include "database/DatabaseTexts.h"
 #include "database/SearchDialogRules.h"

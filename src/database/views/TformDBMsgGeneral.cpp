@@ -1,7 +1,7 @@
-#include "database/TformDBMsgGeneral.h"
+#include "database/views/TformDBMsgGeneral.h"
 
 #include "database/DatabaseTexts.h"
-#include "database/TDialogOwner.h"
+#include "database/views/TDialogOwner.h"
 #include "shell/widgets/DialogFrame.h"
 #include "shell/foundation/MessageBoxPort.h"
 

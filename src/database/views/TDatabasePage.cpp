@@ -1,4 +1,4 @@
-#include "database/TDatabasePage.h"
+#include "database/views/TDatabasePage.h"
 
 #include "database/FoundRecordsModel.h"
 #include "shell/widgets/CheckBoxRowDelegate.h"
