@@ -6,8 +6,8 @@
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
 #include "database/FoundRecordsModel.h"
+#include "database/views/DatabasePages.h"
 #include "database/views/TDatabasePage.h"
-#include "database/views/TformDBMsgTags.h"
 #include "database/views/TformDBcontent.h"
 #include "database/views/TformSearch.h"
 
@@ -107,7 +107,7 @@ TEST(DatabaseWidgets, RecordWindowWritesValuesAsPlainTextInTheirColours)
 TEST(DatabaseWidgets, TagChooserOffersTwoFixedRowsAndKeepsTheChoice)
 {
     ScriptedMessages messages;
-    TformDBMsgTags chooser(nullptr, messages);
+    TformReplyTags chooser(nullptr, messages, DatabasePages::MessageTagSetup());
     QTreeWidget* list = chooser.List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "<!=email>");

@@ -115,10 +115,21 @@ void DatabasePages::AddCsvMenuItems(TfrmMain& window)
     }
 }
 
+TagChooserSetup DatabasePages::MessageTagSetup()
+{
+    TagChooserSetup setup;
+    setup.objectName = QStringLiteral("TformDBMsgTags");
+    setup.listHeight = 120;
+    setup.fixedRows = {{QStringLiteral("<!=email>"), QStringLiteral("E-mail")},
+                       {QStringLiteral("<!=name>"), QStringLiteral("Name")}};
+    setup.noTagText = DatabaseTexts::NoTagChosen;
+    return setup;
+}
+
 void DatabasePages::BuildMessaging(TfrmMain& window, const MailAgentPlatform& agents)
 {
     general_ = new TformDBMsgGeneral(&window, window.Messages());
-    tags_ = new TformDBMsgTags(&window, window.Messages());
+    tags_ = new TformReplyTags(&window, window.Messages(), MessageTagSetup());
     progress_ = new TProgressForm(&window);
     openFiles_ = std::make_unique<TFileChooser>(&window);
     model_ = std::make_unique<MessageEditorModel>(

@@ -9,10 +9,10 @@
 #include "database/views/TDatabasePage.h"
 #include "database/views/TformDBMsgGeneral.h"
 #include "database/views/TformDBMsgReview.h"
-#include "database/views/TformDBMsgTags.h"
 #include "database/views/TformDBcontent.h"
 #include "database/views/TformSearch.h"
 #include "mail/progress/TProgressForm.h"
+#include "submissions/replies/views/TformReplyTags.h"
 
 #include <QPointer>
 
@@ -41,13 +41,17 @@ public:
     DatabasePages(const DatabasePages&) = delete;
     DatabasePages& operator=(const DatabasePages&) = delete;
 
+    // The tag chooser of the database message editor: the two fixed rows "<!=email>" (E-mail)
+    // and "<!=name>" (Name).
+    [[nodiscard]] static TagChooserSetup MessageTagSetup();
+
     [[nodiscard]] DatabaseModeController& Mode() { return *mode_; }
     [[nodiscard]] TDatabasePage& Page() { return *page_; }
     [[nodiscard]] TformSearch& SearchDialog() { return *search_; }
     [[nodiscard]] TformDBcontent& RecordWindow() { return *content_; }
     [[nodiscard]] TformDBMsgReview& MessageEditor() { return *editorWindow_; }
     [[nodiscard]] TformDBMsgGeneral& MessageGeneral() { return *general_; }
-    [[nodiscard]] TformDBMsgTags& MessageTags() { return *tags_; }
+    [[nodiscard]] TformReplyTags& MessageTags() { return *tags_; }
     [[nodiscard]] BulkMessageController& Bulk() { return *bulk_; }
 
 private:
@@ -63,7 +67,7 @@ private:
     std::unique_ptr<DatabaseRecordsController> records_;
     std::unique_ptr<EmailListExporter> exporter_;
     QPointer<TformDBMsgGeneral> general_;    // owned by the window
-    QPointer<TformDBMsgTags> tags_;          // owned by the window
+    QPointer<TformReplyTags> tags_;          // owned by the window
     QPointer<TformDBMsgReview> editorWindow_; // owned by the window
     QPointer<TProgressForm> progress_;       // owned by the window
     std::unique_ptr<TFileChooser> openFiles_;

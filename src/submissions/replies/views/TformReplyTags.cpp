@@ -4,7 +4,6 @@
 #include "shell/widgets/ListRows.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyComposition.h"
-#include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QHeaderView>
@@ -13,11 +12,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmora {
 
-TformReplyTags::TformReplyTags(QWidget* owner, MessageBoxPort& messages) : QDialog(owner, Qt::Tool), messages_(messages)
+TformReplyTags::TformReplyTags(QWidget* owner, MessageBoxPort& messages, TagChooserSetup setup)
+    : QDialog(owner, Qt::Tool), messages_(messages), setup_(std::move(setup))
 {
-    setObjectName(QStringLiteral("TformReplyTags"));
+    setObjectName(setup_.objectName);
     setWindowTitle(QStringLiteral("AVAILABLE TAGS"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -29,7 +31,10 @@ TformReplyTags::TformReplyTags(QWidget* owner, MessageBoxPort& messages) : QDial
     list_->setRootIsDecorated(false);
     list_->setHeaderLabels({QStringLiteral("Field name"), QStringLiteral("Field title (as seen by user)")});
     list_->header()->resizeSection(0, 150);
-    list_->setMinimumSize(380, 220);
+    list_->setMinimumSize(380, setup_.listHeight);
+    for (const QStringList& row : std::as_const(setup_.fixedRows))
+        new QTreeWidgetItem(list_, row);
+    SelectListRow(*list_, -1);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     body->addWidget(list_);
@@ -46,6 +51,17 @@ TformReplyTags::TformReplyTags(QWidget* owner, MessageBoxPort& messages) : QDial
 QString TformReplyTags::ChooseTag(const QList<RFormStructUnit>& fields)
 {
     tag_->clear();
+    if (setup_.fixedRows.isEmpty())
+        ShowFields(fields);
+    else
+        list_->setFocus(Qt::OtherFocusReason);
+    const ActiveWindowParent over(*this);
+    exec();
+    return tag_->text();
+}
+
+void TformReplyTags::ShowFields(const QList<RFormStructUnit>& fields)
+{
     list_->clear();
     for (const RFormStructUnit& field : fields)
         new QTreeWidgetItem(list_, {ReplyTag(field.FieldName), field.FieldTitle});
@@ -53,16 +69,13 @@ QString TformReplyTags::ChooseTag(const QList<RFormStructUnit>& fields)
         SelectListRow(*list_, 0);
         list_->setFocus(Qt::OtherFocusReason);
     }
-    const ActiveWindowParent over(*this);
-    exec();
-    return tag_->text();
 }
 
 void TformReplyTags::Confirm()
 {
     const int row = SelectedListRow(*list_);
     if (row < 0) {
-        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, ReplyTexts::NoTagChosen);
+        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, setup_.noTagText);
         return;
     }
     tag_->setText(list_->topLevelItem(row)->text(0));
