@@ -5,6 +5,7 @@
 //    alone on the same mailbox, so the cost of storing can be read off.
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "mail/pop3/Pop3Receive.h"
+#include "common/ShellStack.h"
 #include "mailsupport/DovecotServer.h"
 #include "operator/OperatorDoubles.h"
 #include "shell/core/CommandRegistry.h"
@@ -83,11 +84,9 @@ LineList Replies(int count, int every)
 }
 
 // Operator mode over the real shell controller with recording views, in a data folder of its own.
-struct Rig {
+struct Rig : test::ShellStack<> {
     Rig()
     {
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         state.ProfileList = {Rec({kProfile, QStringLiteral("Bench"), {}, {}, {}, {}})};
         state.CurrentProfileIndex = 0;
         (void)EnsureProfileFolder(kProfile);
@@ -103,16 +102,6 @@ struct Rig {
                                             QStringLiteral("yes"), QStringLiteral("none")})});
     }
 
-    QTemporaryDir data;
-    QTemporaryDir config;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    ScriptedMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
     EmulatedMailAgentPlatform agents;
     RecordingSubmissionList list;
     RecordingFormView form;

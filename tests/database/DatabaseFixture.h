@@ -3,7 +3,7 @@
 // data folder in a temporary folder of its own, and one profile "p1" whose files the tests write.
 
 #include "DatabaseTestDoubles.h"
-#include "shell/ShellTestDoubles.h"
+#include "common/ShellStack.h"
 
 #include "database/DatabaseModeController.h"
 #include "database/DatabaseRecordsController.h"
@@ -24,13 +24,10 @@
 
 namespace velmora::test {
 
-class DatabaseFixture : public ::testing::Test {
+class DatabaseFixture : public ::testing::Test, public ShellStack<DatabaseMessages> {
 protected:
     DatabaseFixture()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         RProfileUnit profile;
         profile.Id = QStringLiteral("p1");
         profile.Name = QStringLiteral("Shop");
@@ -71,13 +68,6 @@ protected:
     {
         return FileBytes(ProfileFilePath(QStringLiteral("p1"), StoreFileName::DbMain));
     }
-    [[nodiscard]] QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const auto& call : messages.calls)
-            texts.append(call.text);
-        return texts;
-    }
     [[nodiscard]] QString Counter() const { return commands.Find(QStringLiteral("actRecordsTotal"))->caption; }
     // Opens the mode and searches with these criteria.
     void OpenAndSearch(const SearchCriteria& criteria)
@@ -93,16 +83,6 @@ protected:
         return c;
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    DatabaseMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
     EmulatedMailAgentPlatform agents;
     ScriptedSearchDialog search;
     RecordingResultList list;

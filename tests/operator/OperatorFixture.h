@@ -4,7 +4,7 @@
 // profile "p1" named "Shop orders" is in the profile list and chosen.
 
 #include "OperatorDoubles.h"
-#include "shell/ShellTestDoubles.h"
+#include "common/ShellStack.h"
 
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "shell/core/CommandRegistry.h"
@@ -115,13 +115,10 @@ inline QString ReplyLine(const QString& id, const QString& submissionId, const Q
     return EncodeRecord(reply);
 }
 
-class OperatorFixture : public ::testing::Test {
+class OperatorFixture : public ::testing::Test, public ShellStack<> {
 protected:
     OperatorFixture()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         state.ProfileList = {ProfileLine(ProfileId, QStringLiteral("Shop orders"))};
         state.CurrentProfileIndex = 0;
     }
@@ -163,13 +160,6 @@ protected:
         }
         return files;
     }
-    [[nodiscard]] QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const auto& call : messages.calls)
-            texts.append(call.text);
-        return texts;
-    }
     [[nodiscard]] QString Caption(const QString& command) const { return commands.Find(command)->caption; }
     // Opens operator mode and checks that it opened without a message.
     void OpenOperatorMode()
@@ -180,16 +170,6 @@ protected:
     }
     void Choose(int row) { controller.OnListClicked(row); }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    ScriptedMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
     EmulatedMailAgentPlatform agents;
     RecordingSubmissionList list;
     RecordingFormView form;

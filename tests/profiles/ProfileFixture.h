@@ -5,7 +5,7 @@
 // here they are commands that record when they ran.
 
 #include "ProfileTestDoubles.h"
-#include "shell/ShellTestDoubles.h"
+#include "common/ShellStack.h"
 
 #include "profiles/FormStructureController.h"
 #include "profiles/ProfileListController.h"
@@ -30,13 +30,10 @@
 
 namespace velmora::test {
 
-class ProfileFixture : public ::testing::Test {
+class ProfileFixture : public ::testing::Test, public ShellStack<> {
 protected:
     ProfileFixture()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         for (const char* page : {"actProfileSet04", "actProfileSet05", "actProfileSet06", "actProfileSet07"}) {
             const QString name = QString::fromLatin1(page);
             commands.SetHandler(name, [this, name] { commandsRun.append(name); });
@@ -121,25 +118,7 @@ protected:
         ASSERT_TRUE(EnsureProfileFolder(id));
         ASSERT_TRUE(SaveLineList(ProfileFilePath(id, fileName), lines));
     }
-    // The texts of the messages shown so far.
-    [[nodiscard]] QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const auto& call : messages.calls)
-            texts.append(call.text);
-        return texts;
-    }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    ScriptedMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
     ProfileSessionState session;
     RecordingProfileList listView;
     RecordingGeneralPage page;

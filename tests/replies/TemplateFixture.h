@@ -3,7 +3,7 @@
 // shell controller, with scripted dialogs and a temporary data folder.
 
 #include "ReplyTestDoubles.h"
-#include "shell/ShellTestDoubles.h"
+#include "common/ShellStack.h"
 
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
@@ -25,13 +25,10 @@
 
 namespace velmora::test {
 
-class TemplateFixture : public ::testing::Test {
+class TemplateFixture : public ::testing::Test, public ShellStack<> {
 protected:
     TemplateFixture()
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     }
 
 public:
@@ -66,28 +63,11 @@ protected:
         return path;
     }
     [[nodiscard]] bool LinkEnabled(const QString& name) const { return commands.Find(name)->enabled; }
-    [[nodiscard]] QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const auto& call : messages.calls)
-            texts.append(call.text);
-        return texts;
-    }
     [[nodiscard]] RReplyUnit TemplateAt(int index) const
     {
         return DecodeRecord<RReplyUnit>(session.TemplateList.at(index));
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    ScriptedMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
     ProfileSessionState session;
     ScriptedFiles files;
     ScriptedTemplateGeneral general;

@@ -2,7 +2,7 @@
 // A shell (state, commands, controllers) over recording ports, with the data folder in a
 // temporary folder of its own.
 
-#include "ShellTestDoubles.h"
+#include "common/ShellStack.h"
 
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/ProfileStore.h"
@@ -18,14 +18,8 @@
 
 namespace velmora::test {
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public ::testing::Test, public ShellStack<> {
 protected:
-    ShellFixture()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    }
-
     // A profile line.
     static QString ProfileLine(const QString& id, const QString& name)
     {
@@ -52,15 +46,6 @@ protected:
         return found;
     }
 
-    QTemporaryDir dataHome;
-    ShellState state;
-    CommandRegistry commands;
-    RecordingView view;
-    ScriptedMessages messages;
-    RecordingDesktop desktop;
-    RecordingHelp help;
-    StartupController startup{state, commands, view, messages};
-    ShellController shell{state, commands, startup, {view, messages, desktop, help}};
 };
 
 } // namespace velmora::test
