@@ -5,7 +5,7 @@
 #include "database/BulkMessageController.h"
 #include "database/views/DatabasePages.h"
 #include "database/FoundRecordsModel.h"
-#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "common/MainWindowJourney.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "profiles/ProfilePages.h"
@@ -45,24 +45,19 @@ QString DbLine(const QString& id, const QString& email, const QString& name)
     return id + u'\x03' + u'\x03' + email + u'\x03' + name + u'\x03' + QStringLiteral("5/1/2024 10:00:00 AM\x03");
 }
 
-class DatabaseJourney : public ::testing::Test {
+class DatabaseJourney : public MainWindowJourney {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << qPrintable(server.error());
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         SeedProfile();
-        window = std::make_unique<TfrmMain>();
-        profilePages = InstallProfilePages(*window, session);
+        OpenWindow();
         database = InstallDatabasePages(*window, agents);
         SmtpRouteOptions options;
         options.extraCaCertificates = {TestCertificates::instance().certificate()};
         database->Bulk().SetSmtpOptions(options);
-        AnswerEveryBox();
         DriveModalWindows();
-        window->StartSession();
+        Start();
     }
 
     void SeedProfile()
@@ -85,17 +80,6 @@ protected:
         ASSERT_TRUE(AppendKeptSubmission(Id, kept));
     }
 
-    // Every message box is answered with OK (confirmations included) and its text recorded.
-    void AnswerEveryBox()
-    {
-        auto* box = window->findChild<TfrmMsgBox*>();
-        ASSERT_NE(box, nullptr);
-        QObject::connect(box, &TfrmMsgBox::Opened, box, [this, box] {
-            seenTexts.append(box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString());
-            QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
-        });
-    }
-
     // Each modal window that opens is handed to the next step of the script.
     void DriveModalWindows()
     {
@@ -111,12 +95,11 @@ protected:
         poll->start();
     }
 
+    // A new command: the next modal window to open is a new one.
     void Trigger(const char* command)
     {
-        QAction* action = window->FindCommandAction(QString::fromLatin1(command));
-        ASSERT_NE(action, nullptr) << command;
         handled = nullptr;
-        action->trigger();
+        MainWindowJourney::Trigger(command);
     }
 
     static void Click(QWidget* modal, const char* button)
@@ -124,7 +107,6 @@ protected:
         modal->findChild<QPushButton*>(QString::fromLatin1(button))->click();
     }
 
-    [[nodiscard]] int Page() const { return window->findChild<QStackedWidget*>(QStringLiteral("pageWorkArea"))->currentIndex(); }
     [[nodiscard]] QString Counter() const { return window->FindCommandAction(QStringLiteral("actRecordsTotal"))->text(); }
     [[nodiscard]] FoundRecordsModel& Model() const { return *database->Page().Model(); }
     [[nodiscard]] QStringList Emails() const
@@ -135,15 +117,8 @@ protected:
         return emails;
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     SmtpServer server{QStringLiteral("owner"), QStringLiteral("pw")};
-    ProfileSessionState session;
-    LinuxMailAgentPlatform agents;
-    std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<ProfilePages> profilePages;
     std::unique_ptr<DatabasePages> database;
-    QStringList seenTexts;
     QList<std::function<void(QWidget*)>> steps;
     QWidget* handled = nullptr;
     QStringList lines;

@@ -2,7 +2,7 @@
 // actions: choose the profile, open operator mode, receive from a real Dovecot, show / next /
 // previous, correct an e-mail, move two forms to the database, back to beginning; then the
 // profile's files are compared byte for byte.
-#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "common/MainWindowJourney.h"
 #include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/TestCertificates.h"
@@ -85,28 +85,23 @@ QByteArray FileOf(const QStringList& lines)
     return bytes;
 }
 
-class OperatorJourney : public ::testing::Test {
+class OperatorJourney : public MainWindowJourney {
 protected:
     void SetUp() override
     {
         if (const QString reason = DovecotServer::unavailableReason(); !reason.isEmpty())
             GTEST_SKIP() << qPrintable(reason);
         ASSERT_TRUE(server.start()) << qPrintable(server.error());
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         SeedProfile();
         for (int i = 1; i <= 5; ++i)
             ASSERT_TRUE(server.addMessage(Raw(i)));
 
-        window = std::make_unique<TfrmMain>();
-        profilePages = InstallProfilePages(*window, session);
+        OpenWindow();
         operatorMode = InstallOperatorMode(*window, agents);
         Pop3ReceiveOptions options;
         options.extraCaCertificates = {TestCertificates::instance().certificate()};
         operatorMode->Receiver().SetPop3Options(options);
-        AnswerEveryBox();
-        window->StartSession();
+        Start();
     }
 
     void SeedProfile()
@@ -125,25 +120,6 @@ protected:
         ASSERT_TRUE(SaveSmtpList(Id, {EncodeRecord(smtp)}));
     }
 
-    // Every message box is answered with OK (confirmations included) and its text recorded.
-    void AnswerEveryBox()
-    {
-        auto* box = window->findChild<TfrmMsgBox*>();
-        ASSERT_NE(box, nullptr);
-        QObject::connect(box, &TfrmMsgBox::Opened, box, [this, box] {
-            seenTexts.append(box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString());
-            QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
-        });
-    }
-
-    void Trigger(const char* command)
-    {
-        QAction* action = window->FindCommandAction(QString::fromLatin1(command));
-        ASSERT_NE(action, nullptr) << command;
-        action->trigger();
-    }
-
-    [[nodiscard]] int Page() const { return window->findChild<QStackedWidget*>(QStringLiteral("pageWorkArea"))->currentIndex(); }
     [[nodiscard]] QString Title() const { return window->findChild<QLabel*>(QStringLiteral("lblMode"))->text(); }
     [[nodiscard]] QString FormText() const { return operatorMode->FormPage().Box()->toPlainText(); }
     [[nodiscard]] QByteArray ProfileFile(const QLatin1String& name) const
@@ -152,15 +128,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     DovecotServer server;
-    ProfileSessionState session;
-    LinuxMailAgentPlatform agents;
-    std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<ProfilePages> profilePages;
     std::unique_ptr<OperatorModePages> operatorMode;
-    QStringList seenTexts;
 };
 
 TEST_F(OperatorJourney, ReceiveReadCorrectArchiveAndLeave)

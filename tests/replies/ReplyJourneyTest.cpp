@@ -2,7 +2,7 @@
 // the profile and add a tagged reply template, complete; open operator mode and receive three
 // submissions from a real Dovecot; reply to all forms with the template; send the replies to a
 // real aiosmtpd; then the messages received and the profile's files are checked.
-#include "mail/agents/LinuxMailAgentPlatform.h"
+#include "common/MainWindowJourney.h"
 #include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/SmtpServer.h"
@@ -53,7 +53,7 @@ QByteArray Raw(int i)
     return raw;
 }
 
-class ReplyJourney : public ::testing::Test {
+class ReplyJourney : public MainWindowJourney {
 protected:
     void SetUp() override
     {
@@ -61,21 +61,16 @@ protected:
             GTEST_SKIP() << qPrintable(reason);
         ASSERT_TRUE(pop3.start()) << qPrintable(pop3.error());
         ASSERT_TRUE(smtp.start()) << qPrintable(smtp.error());
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         SeedProfile();
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(pop3.addMessage(Raw(i)));
-        window = std::make_unique<TfrmMain>();
-        profilePages = InstallProfilePages(*window, session);
+        OpenWindow();
         operatorMode = InstallOperatorMode(*window, agents);
         replyPages = InstallReplyPages(*window, session, *operatorMode, agents);
         Pop3ReceiveOptions options;
         options.extraCaCertificates = {TestCertificates::instance().certificate()};
         operatorMode->Receiver().SetPop3Options(options);
-        AnswerEveryBox();
-        window->StartSession();
+        Start();
     }
 
     void SeedProfile()
@@ -96,22 +91,6 @@ protected:
         ASSERT_TRUE(SaveSmtpList(Id, {EncodeRecord(out)}));
     }
 
-    void AnswerEveryBox()
-    {
-        auto* box = window->findChild<TfrmMsgBox*>();
-        ASSERT_NE(box, nullptr);
-        QObject::connect(box, &TfrmMsgBox::Opened, box, [this, box] {
-            seenTexts.append(box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString());
-            QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
-        });
-    }
-
-    void Trigger(const char* command)
-    {
-        QAction* action = window->FindCommandAction(QString::fromLatin1(command));
-        ASSERT_NE(action, nullptr) << command;
-        action->trigger();
-    }
     template <class Dialog>
     static void Type(Dialog& dialog, const char* field, const QString& text)
     {
@@ -130,17 +109,10 @@ protected:
     static void ClickOk(QWidget& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); }
     [[nodiscard]] static LineList Stored(const QLatin1String& name) { return LoadLineList(ProfileFilePath(Id, name)); }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     DovecotServer pop3;
     SmtpServer smtp{QStringLiteral("owner"), QStringLiteral("secret")};
-    ProfileSessionState session;
-    LinuxMailAgentPlatform agents;
-    std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<ProfilePages> profilePages;
     std::unique_ptr<OperatorModePages> operatorMode;
     std::unique_ptr<ReplyPages> replyPages;
-    QStringList seenTexts;
 };
 
 TEST_F(ReplyJourney, TemplateThenReplyToAllThenSend)
