@@ -4,6 +4,7 @@
 // profile "p1" named "Shop orders" is in the profile list and chosen.
 
 #include "OperatorDoubles.h"
+#include "common/FolderSnapshot.h"
 #include "common/ShellStack.h"
 
 #include "mail/agents/EmulatedMailAgentPlatform.h"
@@ -147,19 +148,7 @@ protected:
     static QList<RDatabaseUnit> StoredDatabase() { return DecodeRecords<RDatabaseUnit>(StoredLines(StoreFileName::DbMain)); }
 
     // Every file below the data folder with its bytes, by path relative to the data folder.
-    [[nodiscard]] QMap<QString, QByteArray> Snapshot() const
-    {
-        QMap<QString, QByteArray> files;
-        const QDir root(dataHome.path());
-        QDirIterator it(dataHome.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            files.insert(root.relativeFilePath(path), file.readAll());
-        }
-        return files;
-    }
+    [[nodiscard]] QMap<QString, QByteArray> Snapshot() const { return FolderSnapshot(dataHome.path()); }
     [[nodiscard]] QString Caption(const QString& command) const { return commands.Find(command)->caption; }
     // Opens operator mode and checks that it opened without a message.
     void OpenOperatorMode()

@@ -5,6 +5,7 @@
 // here they are commands that record when they ran.
 
 #include "ProfileTestDoubles.h"
+#include "common/FolderSnapshot.h"
 #include "common/ShellStack.h"
 
 #include "profiles/FormStructureController.h"
@@ -94,19 +95,7 @@ public:
 
 protected:
     // Every file below the data folder with its bytes, by path relative to the data folder.
-    [[nodiscard]] QMap<QString, QByteArray> Snapshot() const
-    {
-        QMap<QString, QByteArray> files;
-        const QDir root(dataHome.path());
-        QDirIterator it(dataHome.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            files.insert(root.relativeFilePath(path), file.readAll());
-        }
-        return files;
-    }
+    [[nodiscard]] QMap<QString, QByteArray> Snapshot() const { return FolderSnapshot(dataHome.path()); }
     [[nodiscard]] static QByteArray FileBytes(const QString& path)
     {
         QFile file(path);
