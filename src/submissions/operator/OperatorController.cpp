@@ -72,7 +72,7 @@ void OperatorController::RegisterCommands()
         {"actSubmMain01", &OperatorController::BackToBeginning},
     };
     for (const auto& [name, method] : handlers)
-        commands_.SetHandler(QString::fromLatin1(name), [this, method] { (this->*method)(); });
+        commands_.SetHandler(QString::fromLatin1(name), [this, run = method] { (this->*run)(); });
     commands_.Add(QStringLiteral("actSubm_ListContent"), QString(), -1, [this] { RebuildList(); });
     commands_.Add(QStringLiteral("actSubm_FormContent"), QString(), -1, [this] { RenderCurrentForm(); });
 }
