@@ -5,6 +5,7 @@ set(SHELL_WIDGET_FILES
   WidgetMessageBox.h WidgetMessageBox.cpp
   TImageList.h TImageList.cpp
   LinkAccessible.h LinkAccessible.cpp
+  MouseClick.h
   TLinkImage.h TLinkImage.cpp
   TLink.h TLink.cpp
   TLinkPanel.h TLinkPanel.cpp

@@ -212,17 +212,12 @@ void TLink::keyReleaseEvent(QKeyEvent* event)
 
 void TLink::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+    mouseClick_.Press(event);
 }
 
 void TLink::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click)
+    if (mouseClick_.Release(event, rect()))
         Click();
 }
 

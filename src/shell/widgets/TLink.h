@@ -4,6 +4,8 @@
 // clicked, on Enter (while focused) and on the release of Space, neither with Shift, Ctrl or Alt.
 // Assistive tools see a link whose name is the action's caption and which can be pressed.
 
+#include "shell/widgets/MouseClick.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -88,7 +90,7 @@ private:
     bool keepEnabled_ = false;
     bool mouseInside_ = false;
     bool underlined_ = false;
-    bool pressed_ = false;
+    MouseClick mouseClick_;
 };
 
 } // namespace velmora

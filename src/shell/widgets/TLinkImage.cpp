@@ -5,7 +5,6 @@
 #include "shell/widgets/TLink.h"
 
 #include <QAction>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace velmora {
@@ -90,17 +89,12 @@ void TLinkImage::paintEvent(QPaintEvent*)
 
 void TLinkImage::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+    mouseClick_.Press(event);
 }
 
 void TLinkImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click)
+    if (mouseClick_.Release(event, rect()))
         Click();
 }
 

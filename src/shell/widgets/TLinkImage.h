@@ -5,6 +5,8 @@
 // action's caption and offers a press action. It is not a tab stop of its own: the link beside it
 // runs the same action from the keyboard.
 
+#include "shell/widgets/MouseClick.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -53,7 +55,7 @@ private:
     QPointer<QAction> action_;
     QMetaObject::Connection actionChanged_;
     bool clickable_ = false;
-    bool pressed_ = false;
+    MouseClick mouseClick_;
 };
 
 } // namespace velmora
