@@ -29,20 +29,6 @@ inline QStringList listing(const QList<int>& sizes)
     return rows;
 }
 
-// LIST i and RETR i of a message with this id (none when empty) and body lines.
-inline QStringList fetch(int i, int size, const QString& id, const QStringList& body)
-{
-    QStringList rows{QStringLiteral("C: LIST %1").arg(i), QStringLiteral("S: +OK %1 %2").arg(i).arg(size),
-                     QStringLiteral("C: RETR %1").arg(i), "S: +OK message follows"};
-    if (!id.isEmpty())
-        rows << "S: Message-Id: " + id;
-    rows << "S: From: Ann <ann@example.org>" << "S: Subject: form" << "S: ";
-    for (const QString& line : body)
-        rows << "S: " + line;
-    rows << "S: .";
-    return rows;
-}
-
 inline QStringList dele(int i)
 {
     return {QStringLiteral("C: DELE %1").arg(i), "S: +OK Marked to be deleted."};
@@ -67,9 +53,9 @@ inline QStringList listReply(int i, int size)
     return {QStringLiteral("S: +OK %1 %2").arg(i).arg(size)};
 }
 
-inline QStringList messageReply(const QString& id, const QStringList& body)
+inline QStringList messageReply(const QString& id, const QStringList& body, const QString& status = "S: +OK")
 {
-    QStringList rows{"S: +OK"};
+    QStringList rows{status};
     if (!id.isEmpty())
         rows << "S: Message-Id: " + id;
     rows << "S: From: Ann <ann@example.org>" << "S: Subject: form" << "S: ";
@@ -77,6 +63,13 @@ inline QStringList messageReply(const QString& id, const QStringList& body)
         rows << "S: " + line;
     rows << "S: .";
     return rows;
+}
+
+// LIST i and RETR i of a message with this id (none when empty) and body lines, one at a time.
+inline QStringList fetch(int i, int size, const QString& id, const QStringList& body)
+{
+    return QStringList{QStringLiteral("C: LIST %1").arg(i)} + listReply(i, size)
+           + QStringList{QStringLiteral("C: RETR %1").arg(i)} + messageReply(id, body, "S: +OK message follows");
 }
 
 } // namespace velmora::pop3script
