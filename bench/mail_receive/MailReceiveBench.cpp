@@ -48,22 +48,15 @@ DovecotServer* server(benchmark::State& state)
     static std::unique_ptr<DovecotServer> instance;
     static QString failure;
     if (!instance && failure.isEmpty()) {
-        failure = DovecotServer::unavailableReason();
-        if (failure.isEmpty()) {
-            instance = std::make_unique<DovecotServer>();
-            if (!instance->start())
-                failure = instance->error();
-            for (int i = 0; i < kMessages && failure.isEmpty(); ++i)
-                if (!instance->addMessage(submission(i)))
-                    failure = QStringLiteral("cannot seed the mailbox");
-            // One untimed fetch lets Dovecot build its index, which would otherwise be charged to
-            // whichever side runs first.
-            velmora::TMailUnitList warmUp;
-            if (failure.isEmpty()
-                && !velmora::ReceivePop3Mail(warmUp, kMarker, instance->plainPort(), QStringLiteral("127.0.0.1"),
-                                             DovecotServer::login(), DovecotServer::password(), false))
-                failure = QStringLiteral("the first fetch failed");
-        }
+        instance = std::make_unique<DovecotServer>();
+        failure = instance->startSeeded(kMessages, submission);
+        // One untimed fetch lets Dovecot build its index, which would otherwise be charged to
+        // whichever side runs first.
+        velmora::TMailUnitList warmUp;
+        if (failure.isEmpty()
+            && !velmora::ReceivePop3Mail(warmUp, kMarker, instance->plainPort(), QStringLiteral("127.0.0.1"),
+                                         DovecotServer::login(), DovecotServer::password(), false))
+            failure = QStringLiteral("the first fetch failed");
     }
     if (!failure.isEmpty()) {
         state.SkipWithError(qPrintable(failure));

@@ -186,6 +186,18 @@ bool DovecotServer::waitUntilListening(quint16 port)
     return false;
 }
 
+QString DovecotServer::startSeeded(int count, const std::function<QByteArray(int)>& message)
+{
+    if (QString reason = unavailableReason(); !reason.isEmpty())
+        return reason;
+    if (!start())
+        return error_;
+    for (int i = 0; i < count; ++i)
+        if (!addMessage(message(i)))
+            return QStringLiteral("cannot seed the mailbox");
+    return {};
+}
+
 void DovecotServer::stop()
 {
     if (!running_)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace velmora::test {
 
 class DovecotServer {
@@ -25,6 +27,9 @@ public:
 
     // Starts the server and waits until both listeners accept connections. False with error().
     [[nodiscard]] bool start();
+    // Starts the server with count messages, message(0) to message(count - 1), as benchmarks want
+    // it. Why it could not (no dovecot, no start, a message refused), or empty.
+    [[nodiscard]] QString startSeeded(int count, const std::function<QByteArray(int)>& message);
     void stop();
 
     [[nodiscard]] quint16 plainPort() const { return plainPort_; }
