@@ -122,13 +122,11 @@ void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
             submissions.append(state_.SubmissionList[i]);
     }
     if (disposal == Disposal::Archive) {
-        // The archive first: when it cannot be written, nothing else is.
-        state_.DatabaseList = LoadLineList(state_.DbMainPath);
-        state_.DatabaseList.append(archived);
-        const bool stored = WriteOperatorFile(state_.DbMainPath, state_.DatabaseList);
-        state_.DatabaseList.clear();
-        if (!stored)
-            FailWritingOperatorFile(state_.DbMainPath);
+        // The archive first: when it cannot be written, nothing else is. dbmain.vdb is read
+        // only for this write and not kept.
+        LineList database = LoadLineList(state_.DbMainPath);
+        database.append(archived);
+        WriteOperatorFileOrFail(state_.DbMainPath, database);
     }
     WriteOperatorFileOrFail(state_.SubmTempPath, submissions);
     state_.SubmissionList = std::move(submissions);
