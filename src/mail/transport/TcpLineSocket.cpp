@@ -34,6 +34,7 @@ void TcpLineSocket::connectToHost(const ConnectionSettings& settings)
     settings_ = settings;
     closed_ = false;
     buffer_.clear();
+    scanned_ = 0;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(settings.extraCaCertificates);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -122,10 +123,12 @@ void TcpLineSocket::onReadyRead()
 
 void TcpLineSocket::emitLines()
 {
-    // Lines are cut from a moving start; the buffer is compacted once at the end.
+    // Lines are cut from a moving start; the buffer is compacted once at the end. The search
+    // resumes after the bytes already scanned, so a long line arriving in many pieces is not
+    // searched again from its beginning for each piece.
     qsizetype start = 0;
     qsizetype end = 0;
-    while (!closed_ && (end = buffer_.indexOf('\n', start)) >= 0) {
+    while (!closed_ && (end = buffer_.indexOf('\n', std::max(start, scanned_))) >= 0) {
         qsizetype length = end - start;
         if (length > 0 && buffer_.at(end - 1) == '\r')
             --length;
@@ -138,6 +141,7 @@ void TcpLineSocket::emitLines()
     if (closed_)
         return;
     buffer_.remove(0, start);
+    scanned_ = buffer_.size();
     if (buffer_.size() > maxLineLength() + 1)
         lineTooLong();
 }
@@ -148,6 +152,7 @@ void TcpLineSocket::lineTooLong()
     const QString amount = limit >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(limit / (1024 * 1024))
                                                 : QStringLiteral("%1 KB").arg(limit / 1024);
     buffer_.clear();
+    scanned_ = 0;
     reportFailure(MailErrorKind::Protocol,
                   QStringLiteral("The server sent a line longer than %1; the connection was ended.").arg(amount));
 }

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<QSslSocket> socket_;
     ConnectionSettings settings_;
     QByteArray buffer_;
+    qsizetype scanned_ = 0; // the first scanned_ bytes of buffer_ hold no line end
     bool startingTls_ = false;
     bool closed_ = false; // closed by us or failed: no further signals
 };
