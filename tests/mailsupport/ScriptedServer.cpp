@@ -55,10 +55,12 @@ void ScriptedServer::readSlowly()
 
 void ScriptedServer::processLines()
 {
+    // Lines are cut from a moving start; the buffer is compacted once at the end.
+    qsizetype start = 0;
     qsizetype end = 0;
-    while (client_ && !paused_ && (end = buffer_.indexOf("\r\n")) >= 0) {
-        const QString line = QString::fromUtf8(buffer_.left(end));
-        buffer_.remove(0, end + 2);
+    while (client_ && !paused_ && (end = buffer_.indexOf("\r\n", start)) >= 0) {
+        const QString line = QString::fromUtf8(buffer_.constData() + start, end - start);
+        start = end + 2;
         if (next_ < script_.size() && script_[next_] == QLatin1String("[data]")) {
             if (line == QLatin1String(".")) {
                 ++next_;
@@ -82,6 +84,7 @@ void ScriptedServer::processLines()
         ++next_;
         play();
     }
+    buffer_.remove(0, start);
 }
 
 bool ScriptedServer::playSpecial(const QString& row)
