@@ -1,6 +1,5 @@
 #include "database/DatabaseRecordsController.h"
 
-#include "database/AtomicWrite.h"
 #include "database/DatabaseModeController.h"
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
@@ -155,7 +154,7 @@ void DatabaseRecordsController::DeleteFromDatabase()
         return;
     }
     state_.DatabaseList.RemoveFlagged(LinesToDelete(state_));
-    const bool written = ReplaceFileBytes(state_.DatabasePath, state_.DatabaseList.Joined());
+    const bool written = ReplaceFileAtomically(state_.DatabasePath, state_.DatabaseList.Joined());
     state_.DatabaseList.Clear();
     if (!written)
         throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(state_.DatabasePath).toStdString());

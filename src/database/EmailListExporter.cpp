@@ -1,6 +1,5 @@
 #include "database/EmailListExporter.h"
 
-#include "database/AtomicWrite.h"
 #include "database/DatabasePorts.h"
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
@@ -8,6 +7,7 @@
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/StoreFile.h"
 #include "shell/core/ShellPicture.h"
 
 #include <QFileInfo>
@@ -53,7 +53,7 @@ void EmailListExporter::Export(const QString& presetName, const QString& filter,
     const QString path = ports_.files.ChooseSaveFile(ProgramFolder(), presetName, filter);
     if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return;
-    if (!ReplaceFileBytes(path, content)) {
+    if (!ReplaceFileAtomically(path, content)) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::FileNotWritten + path);
         return;
     }

@@ -42,7 +42,8 @@ void SyncFolder(const QString& filePath)
     }
 }
 
-// Replaces the file by bytes: temporary file in the same folder, flushed to disk, renamed over.
+} // namespace
+
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty() || !FolderOfPathExists(path))
@@ -60,6 +61,8 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
     SyncFolder(path);
     return true;
 }
+
+namespace {
 
 QByteArray ReadBytes(const QString& path, bool& ok)
 {

@@ -3,6 +3,7 @@
 // Every whole-file write is atomic: a temporary file in the same folder is written, flushed to
 // disk and renamed over the target, so a crash or a full disk leaves the old content intact.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,11 @@ using LineList = QStringList;
 // Appends line + CR LF in one write, creating the file when missing. False for an empty path, a
 // folder that does not exist, or a failed write.
 [[nodiscard]] bool AppendLine(const QString& path, const QString& line);
+
+// Replaces the file by bytes: a temporary file in the same folder is written, flushed to disk and
+// renamed over it. False for an empty path, a folder that does not exist or any failed step (a
+// short write on a full disk included); the old file then stays.
+[[nodiscard]] bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Replaces the file's content by text + CR LF (atomically). False for an empty path, a folder that
 // does not exist, or a failed write.
