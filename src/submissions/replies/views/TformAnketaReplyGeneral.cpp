@@ -4,6 +4,7 @@
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
+#include "submissions/replies/views/LabelledEdit.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -12,22 +13,6 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-
-QLineEdit* AddField(QDialog& dialog, QFormLayout& form, const QString& label, const QString& name)
-{
-    auto* edit = new QLineEdit(&dialog);
-    edit->setObjectName(name);
-    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
-    edit->setMinimumWidth(280);
-    auto* caption = new QLabel(label, &dialog);
-    caption->setBuddy(edit);
-    form.addRow(caption, edit);
-    return edit;
-}
-
-} // namespace
 
 TformAnketaReplyGeneral::TformAnketaReplyGeneral(QWidget* owner, MessageBoxPort& messages)
     : QDialog(owner, Qt::Tool), messages_(messages)
@@ -40,9 +25,13 @@ TformAnketaReplyGeneral::TformAnketaReplyGeneral(QWidget* owner, MessageBoxPort&
     layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
     auto* form = new QFormLayout;
     form->setContentsMargins(12, 8, 12, 4);
-    email_ = AddField(*this, *form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
-    name_ = AddField(*this, *form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
-    subject_ = AddField(*this, *form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    email_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    name_ = AddLabelledEdit(*this, *form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    for (QLineEdit* edit : {email_, name_, subject_})
+        edit->setMinimumWidth(280);
     layout->addLayout(form);
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     connect(bar.ok, &QPushButton::clicked, this, &TformAnketaReplyGeneral::Confirm);

@@ -8,6 +8,7 @@
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/TemplateSelectionModel.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
+#include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -33,9 +34,11 @@ TformAnketaReplyTemplates::TformAnketaReplyTemplates(QWidget* owner, MessageBoxP
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     auto* form = new QFormLayout;
-    email_ = AddField(*form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
-    name_ = AddField(*form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
-    subject_ = AddField(*form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    email_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    name_ = AddLabelledEdit(*this, *form, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
     body->addLayout(form);
     auto* caption = new QLabel(QStringLiteral("List of available templates :"), this);
     list_ = new QTreeWidget(this);
@@ -67,17 +70,6 @@ TformAnketaReplyTemplates::TformAnketaReplyTemplates(QWidget* owner, MessageBoxP
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     connect(bar.ok, &QPushButton::clicked, this, &TformAnketaReplyTemplates::Confirm);
     layout->addWidget(bar.bar);
-}
-
-QLineEdit* TformAnketaReplyTemplates::AddField(QFormLayout& form, const QString& label, const QString& name)
-{
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
-    auto* caption = new QLabel(label, this);
-    caption->setBuddy(edit);
-    form.addRow(caption, edit);
-    return edit;
 }
 
 void TformAnketaReplyTemplates::ShowModel()

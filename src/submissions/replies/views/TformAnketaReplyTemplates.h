@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QFormLayout;
 class QLineEdit;
 class QTreeWidget;
 
@@ -24,7 +23,6 @@ public:
     [[nodiscard]] QTreeWidget* List() const { return list_; }
 
 private:
-    QLineEdit* AddField(QFormLayout& form, const QString& label, const QString& name);
     void ShowModel();
     void TakeFields();
     void Confirm();

@@ -5,6 +5,7 @@
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
+#include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -30,10 +31,13 @@ TformReplyGeneral::TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, F
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     auto* form = new QFormLayout;
-    name_ = AddField(form, QStringLiteral("Template title :"), QStringLiteral("txtReplyGeneral_Name"));
-    senderEmail_ = AddField(form, QStringLiteral("Sender e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
-    senderName_ = AddField(form, QStringLiteral("Sender name :"), QStringLiteral("txtReplyGeneral_SendName"));
-    subject_ = AddField(form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
+    name_ = AddLabelledEdit(*this, *form, QStringLiteral("Template title :"), QStringLiteral("txtReplyGeneral_Name"));
+    senderEmail_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Sender e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    senderName_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Sender name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ =
+        AddLabelledEdit(*this, *form, QStringLiteral("Subject of reply :"), QStringLiteral("txtReplyGeneral_Subject"));
     body->addLayout(form);
     default_ = new QCheckBox(QStringLiteral("set this template as default reply for incoming forms"), this);
     default_->setObjectName(QStringLiteral("cbReplyGeneral_Default"));
@@ -62,17 +66,6 @@ TformReplyGeneral::TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, F
     result_->setObjectName(QStringLiteral("lblResult"));
     result_->hide();
     setMinimumWidth(460);
-}
-
-QLineEdit* TformReplyGeneral::AddField(QFormLayout* form, const QString& label, const QString& name)
-{
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(name);
-    edit->setAccessibleName(QString(label).remove(QStringLiteral(" :")));
-    auto* caption = new QLabel(label, this);
-    caption->setBuddy(edit);
-    form->addRow(caption, edit);
-    return edit;
 }
 
 QGroupBox* TformReplyGeneral::BuildSourceGroup(const QString& title, const QString& edit, const QString& button,

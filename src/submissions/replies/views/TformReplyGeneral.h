@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -31,7 +30,6 @@ public:
     void reject() override;
 
 private:
-    QLineEdit* AddField(QFormLayout* form, const QString& label, const QString& name);
     QGroupBox* BuildSourceGroup(const QString& title, const QString& edit, const QString& button, QLineEdit*& field,
                                 bool html);
     void ShowSourceGroup();
