@@ -17,8 +17,8 @@ namespace velmora {
 EmailCorrection::EmailCorrection(const ShellState& shell, OperatorState& state, CommandRegistry& commands, Ports ports)
     : shell_(shell), state_(state), commands_(commands), ports_(ports)
 {
-    commands_.SetHandler(QStringLiteral("actDBEmail_Form"), [this] { CorrectFromForm(); });
-    commands_.SetHandler(QStringLiteral("actDBEmail_List"), [this] { CorrectFromList(); });
+    commands_.SetHandler(QStringLiteral("actDBEmail_Form"), [this] { Correct(); });
+    commands_.SetHandler(QStringLiteral("actDBEmail_List"), [this] { Correct(); });
 }
 
 EmailCorrection::~EmailCorrection()
@@ -40,16 +40,6 @@ QString EmailCorrection::BodyWithEmail(const QString& body, const QString& newEm
     if (start < 0 || end < 0 || end <= start + open.size())
         return body;
     return body.left(start + open.size()) + newEmail + body.mid(end);
-}
-
-void EmailCorrection::CorrectFromForm()
-{
-    Correct();
-}
-
-void EmailCorrection::CorrectFromList()
-{
-    Correct();
 }
 
 void EmailCorrection::Refuse(const QString& text)

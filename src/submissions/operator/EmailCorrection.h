@@ -36,14 +36,13 @@ public:
     // that value is empty or the section is missing.
     [[nodiscard]] static QString BodyWithEmail(const QString& body, const QString& newEmail);
 
-    // actDBEmail_Form / actDBEmail_List.
-    void CorrectFromForm();
-    void CorrectFromList();
+    // actDBEmail_Form / actDBEmail_List: the address shown in the form view or under the list,
+    // whichever mode is on screen.
+    void Correct();
 
 private:
     enum class From { Form, List };
 
-    void Correct();
     // The new address after the dialog, or an empty text when nothing is to change.
     [[nodiscard]] QString AskNewEmail(const QString& oldEmail);
     void Apply(const QString& newEmail);
