@@ -189,15 +189,8 @@ DovecotServer* Server(benchmark::State& state)
     static std::unique_ptr<DovecotServer> instance;
     static QString failure;
     if (!instance && failure.isEmpty()) {
-        failure = DovecotServer::unavailableReason();
-        if (failure.isEmpty()) {
-            instance = std::make_unique<DovecotServer>();
-            if (!instance->start())
-                failure = instance->error();
-            for (int i = 0; i < kMessages && failure.isEmpty(); ++i)
-                if (!instance->addMessage(Message(i)))
-                    failure = QStringLiteral("cannot seed the mailbox");
-        }
+        instance = std::make_unique<DovecotServer>();
+        failure = instance->startSeeded(kMessages, Message);
     }
     if (!failure.isEmpty()) {
         state.SkipWithError(qPrintable(failure));
