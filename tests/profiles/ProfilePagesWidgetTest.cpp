@@ -1,5 +1,6 @@
 // The profile pages in the main window: the profile list's double click, the control bar's
 // buttons, the general settings page's captions and values, and the field dialog.
+#include "common/TemporaryHomes.h"
 #include "shell/ShellTestDoubles.h"
 
 #include "profiles/ProfilePages.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,14 +26,8 @@
 namespace velmora::test {
 namespace {
 
-class ProfilePagesWidgetTest : public ::testing::Test {
+class ProfilePagesWidgetTest : public ::testing::Test, public TemporaryHomes {
 protected:
-    ProfilePagesWidgetTest()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    }
     static QString ProfileLine(const QString& id, const QString& name)
     {
         RProfileUnit unit;
@@ -47,9 +41,6 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     }
-
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
 };
 
 TEST_F(ProfilePagesWidgetTest, DoubleClickInTheProfileListManagerDoesNothing)

@@ -1,6 +1,8 @@
 // Every page of the main window, with every part's page installed, fits the smallest window
 // (600 x 465, the size of a first start) at the program's font: no scroll bar, no label that has
 // to wrap, no control squeezed below its minimum.
+#include "common/TemporaryHomes.h"
+
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "mail/settings/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
@@ -17,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,15 +26,8 @@
 namespace velmora::test {
 namespace {
 
-class PageFitTest : public ::testing::Test {
+class PageFitTest : public ::testing::Test, public TemporaryHomes {
 protected:
-    PageFitTest()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    }
-
     // The window of a first start, with the control bar shown: the least room a page gets.
     void OpenSmallestWindow()
     {
@@ -45,8 +39,6 @@ protected:
         ASSERT_EQ(window.WindowOuterSize(), QSize(600, 465));
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     TfrmMain window;
     ProfileSessionState session;
     LinuxMailAgentPlatform agents;
