@@ -19,12 +19,11 @@ QString Escaped(const QString& value, ValueEscaping escaping)
 }
 
 // Field name -> value, for the fields of the structure; the first of two equal names counts.
-QHash<QString, QString> FieldValues(const LineList& formStructure, const QString& body, ValueEscaping escaping)
+QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString& body, ValueEscaping escaping)
 {
     QHash<QString, QString> values;
-    values.reserve(formStructure.size());
-    for (const QString& line : formStructure) {
-        const QString name = DecodeRecord<RFormStructUnit>(line).FieldName;
+    values.reserve(fieldNames.size());
+    for (const QString& name : fieldNames) {
         if (!values.contains(name))
             values.insert(name, Escaped(GetFieldValue(name, body), escaping));
     }
@@ -38,12 +37,27 @@ QString ReplyTag(const QString& fieldName)
     return TagOpening + fieldName + TagClosing;
 }
 
+QStringList StructureFieldNames(const LineList& formStructure)
+{
+    QStringList names;
+    names.reserve(formStructure.size());
+    for (const QString& line : formStructure)
+        names.append(DecodeRecord<RFormStructUnit>(line).FieldName);
+    return names;
+}
+
 QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure, const QString& body,
                                ValueEscaping escaping)
 {
-    if (formStructure.isEmpty())
+    return FillReplyTags(templateText, StructureFieldNames(formStructure), body, escaping);
+}
+
+QString FillReplyTags(const QString& templateText, const QStringList& fieldNames, const QString& body,
+                      ValueEscaping escaping)
+{
+    if (fieldNames.isEmpty())
         return {};
-    const QHash<QString, QString> values = FieldValues(formStructure, body, escaping);
+    const QHash<QString, QString> values = FieldValues(fieldNames, body, escaping);
     QString result;
     result.reserve(templateText.size());
     qsizetype copied = 0; // templateText[0, copied) is in result

@@ -28,4 +28,12 @@ enum class ValueEscaping {
 [[nodiscard]] QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure,
                                              const QString& body, ValueEscaping escaping = ValueEscaping::None);
 
+// The field names of formStructure (RFormStructUnit lines), for filling many bodies with
+// FillReplyTags without decoding the structure each time.
+[[nodiscard]] QStringList StructureFieldNames(const LineList& formStructure);
+
+// fnSubm_CreateReplyText with the structure's field names already decoded.
+[[nodiscard]] QString FillReplyTags(const QString& templateText, const QStringList& fieldNames, const QString& body,
+                                    ValueEscaping escaping = ValueEscaping::None);
+
 } // namespace velmora

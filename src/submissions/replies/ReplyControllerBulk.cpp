@@ -59,6 +59,7 @@ LineList ReplyController::RepliesForAllForms(const std::optional<RReplyUnit>& in
 {
     const bool fillText = inUse && inUse->Format != QLatin1String("html");
     const RMailUnitOut shared = state_.CurrentReply;
+    const QStringList fieldNames = fillText ? StructureFieldNames(state_.FormStructure) : QStringList();
     LineList replies;
     replies.reserve(state_.SubmissionList.size());
     for (qsizetype i = 0; i < state_.SubmissionList.size(); ++i) {
@@ -71,7 +72,7 @@ LineList ReplyController::RepliesForAllForms(const std::optional<RReplyUnit>& in
         reply.RecipientEmail = form.Email;
         reply.RecipientName = form.Name;
         if (fillText)
-            reply.Text = fnSubm_CreateReplyText(inUse->Text, state_.FormStructure, form.Body);
+            reply.Text = FillReplyTags(inUse->Text, fieldNames, form.Body);
         replies.append(EncodeRecord(reply));
         state_.CurrentSubmission = std::move(form);
     }
