@@ -110,11 +110,13 @@ void ReplyController::DeleteCheckedReplies()
         Refuse(T::NoRepliesInList);
         return;
     }
-    QList<int> replied;
+    QList<std::pair<int, QString>> replied; // row and form Id of each checked form with a reply
     for (const int row : ports_.list.CheckedSubmissionRows()) {
-        if (row >= 0 && row < state_.SubmissionList.size()
-            && DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row)).Replied == QLatin1String("yes"))
-            replied.append(row);
+        if (row < 0 || row >= state_.SubmissionList.size())
+            continue;
+        const RMailUnitIn form = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row));
+        if (form.Replied == QLatin1String("yes"))
+            replied.append({row, form.Id});
     }
     if (replied.isEmpty()) {
         Refuse(T::NoRepliesChecked);
@@ -123,9 +125,9 @@ void ReplyController::DeleteCheckedReplies()
     if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteRepliesQuestion) == T::Cancel)
         return;
     ReplyLinks links(state_.ReplyList);
-    for (const int row : replied) {
+    for (const auto& [row, id] : replied) {
         SetReplied(row, false);
-        links.MarkLastReply(DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row)).Id);
+        links.MarkLastReply(id);
     }
     state_.ReplyList = links.Remaining(state_.ReplyList);
     SaveReplies();
