@@ -1,7 +1,6 @@
 #include "database/BulkMessageController.h"
 
 #include "database/BulkMessage.h"
-#include "database/BulkSmtpRun.h"
 #include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseModeController.h"
 #include "database/DatabasePorts.h"
@@ -12,6 +11,7 @@
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyPreflight.h"
+#include "submissions/replies/ReplySmtpRun.h"
 
 namespace velmora {
 
@@ -103,11 +103,11 @@ void BulkMessageController::SendBySmtp(const std::vector<qsizetype>& records)
 {
     const RMailUnitOut prepared = state_.PreparedMessage;
     const RecordLines& results = state_.ResultList;
-    const BulkUnitSource source = [&](size_t n) {
+    const MailUnitSource source = [&](size_t n) {
         return MailUnitFromReply(BulkMessage::CopyFor(prepared, results.Pieces(records[n])));
     };
     std::vector<qsizetype> served;
-    const auto outcome = SendBulkBySmtp(records.size(), source, *state_.OutgoingRoute, ports_.progress, options_,
+    const auto outcome = SendEachBySmtp(records.size(), source, *state_.OutgoingRoute, ports_.progress, options_,
                                         [&](size_t n) { served.push_back(records[n]); });
     if (!outcome) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);

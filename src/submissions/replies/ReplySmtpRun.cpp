@@ -14,27 +14,27 @@ namespace velmora {
 
 namespace {
 
+// Composes message i into mail.
+using ComposeAt = std::function<MailResult(size_t, ComposedMail&)>;
+
 class ReportingOutbox : public SmtpOutbox {
 public:
-    ReportingOutbox(const TMailUnitList& list, QString mailAgent, ProgressSink& progress, SendingProgress& sending,
+    ReportingOutbox(size_t count, const ComposeAt& compose, ProgressSink& progress, SendingProgress& sending,
                     const std::function<void(size_t)>& onAccepted)
-        : list_(list), mailAgent_(std::move(mailAgent)), progress_(progress), sending_(sending), onAccepted_(onAccepted)
+        : count_(count), compose_(compose), progress_(progress), sending_(sending), onAccepted_(onAccepted)
     {
     }
 
     bool hasNext() const override
     {
-        if (next_ >= list_.size())
+        if (next_ >= count_)
             return false;
         if (next_ > 0 && progress_.CancelRequested())
             cancelled_ = true;
         return !cancelled_;
     }
 
-    MailResult takeNext(ComposedMail& mail) override
-    {
-        return MimeWriter::Compose(*list_.at(next_++), mailAgent_, QDateTime::currentDateTime(), mail);
-    }
+    MailResult takeNext(ComposedMail& mail) override { return compose_(next_++, mail); }
 
     void messageSent() override
     {
@@ -45,8 +45,8 @@ public:
     [[nodiscard]] bool Cancelled() const { return cancelled_; }
 
 private:
-    const TMailUnitList& list_;
-    QString mailAgent_;
+    size_t count_;
+    const ComposeAt& compose_;
     ProgressSink& progress_;
     SendingProgress& sending_;
     const std::function<void(size_t)>& onAccepted_;
@@ -54,25 +54,46 @@ private:
     mutable bool cancelled_ = false;
 };
 
-} // namespace
-
-std::optional<ReplySmtpOutcome> SendRepliesBySmtp(const TMailUnitList& list, const RSMTPHost& route,
-                                                  ProgressSink& progress, const SmtpRouteOptions& options,
-                                                  const std::function<void(size_t)>& onAccepted)
+std::optional<SmtpRunOutcome> RunOutbox(size_t count, const ComposeAt& compose, const RSMTPHost& route,
+                                        ProgressSink& progress, const SmtpRouteOptions& options,
+                                        const std::function<void(size_t)>& onAccepted)
 {
-    if (list.empty() || route.Host.trimmed().isEmpty() || route.Port > 65535)
+    if (count == 0 || route.Host.trimmed().isEmpty() || route.Port > 65535)
         return std::nullopt;
     MailRunGuard guard;
     if (!guard.acquired())
         return std::nullopt;
-    ReplySmtpOutcome outcome;
-    SendingProgress sending(progress, static_cast<qint64>(list.size()));
+    SmtpRunOutcome outcome;
+    SendingProgress sending(progress, static_cast<qint64>(count));
     TcpLineSocket socket;
-    ReportingOutbox outbox(list, route.MailAgent, progress, sending, onAccepted);
+    ReportingOutbox outbox(count, compose, progress, sending, onAccepted);
     SmtpSession session(socket, SmtpSessionSettingsFor(route, options), outbox);
     outcome.result = MailRun(options.timeouts).run(session);
     outcome.cancelled = outbox.Cancelled();
     return outcome;
+}
+
+} // namespace
+
+std::optional<SmtpRunOutcome> SendRepliesBySmtp(const TMailUnitList& list, const RSMTPHost& route,
+                                                ProgressSink& progress, const SmtpRouteOptions& options,
+                                                const std::function<void(size_t)>& onAccepted)
+{
+    const ComposeAt compose = [&](size_t i, ComposedMail& mail) {
+        return MimeWriter::Compose(*list.at(i), route.MailAgent, QDateTime::currentDateTime(), mail);
+    };
+    return RunOutbox(list.size(), compose, route, progress, options, onAccepted);
+}
+
+std::optional<SmtpRunOutcome> SendEachBySmtp(size_t count, const MailUnitSource& source, const RSMTPHost& route,
+                                             ProgressSink& progress, const SmtpRouteOptions& options,
+                                             const std::function<void(size_t)>& onAccepted)
+{
+    const ComposeAt compose = [&](size_t i, ComposedMail& mail) {
+        const std::unique_ptr<TMailUnit> unit = source(i);
+        return MimeWriter::Compose(*unit, route.MailAgent, QDateTime::currentDateTime(), mail);
+    };
+    return RunOutbox(count, compose, route, progress, options, onAccepted);
 }
 
 } // namespace velmora
