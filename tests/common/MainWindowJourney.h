@@ -4,6 +4,8 @@
 // answered with OK (its text recorded in seenTexts), and the window's commands run through their
 // actions. Each journey installs the pages of its own modes between OpenWindow() and Start().
 
+#include "common/TemporaryHomes.h"
+
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
@@ -11,11 +13,9 @@
 #include "shell/window/TfrmMain.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,15 +24,8 @@
 
 namespace velmora::test {
 
-class MainWindowJourney : public ::testing::Test {
+class MainWindowJourney : public ::testing::Test, public TemporaryHomes {
 protected:
-    MainWindowJourney()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    }
-
     void OpenWindow()
     {
         window = std::make_unique<TfrmMain>();
@@ -66,8 +59,6 @@ protected:
 
     [[nodiscard]] int Page() const { return window->findChild<QStackedWidget*>(QStringLiteral("pageWorkArea"))->currentIndex(); }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     ProfileSessionState session;
     LinuxMailAgentPlatform agents;
     std::unique_ptr<TfrmMain> window;

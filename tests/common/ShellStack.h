@@ -3,6 +3,7 @@
 // data folder and the config folder (the password key's) in temporary folders of their own. The
 // controller fixtures of each area derive from it and add their own controllers after it.
 
+#include "common/TemporaryHomes.h"
 #include "shell/ShellTestDoubles.h"
 
 #include "shell/core/CommandRegistry.h"
@@ -10,23 +11,12 @@
 #include "shell/core/ShellState.h"
 #include "shell/core/StartupController.h"
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace velmora::test {
 
 template <class Messages = ScriptedMessages>
-struct ShellStack {
-    ShellStack()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    }
-    ShellStack(const ShellStack&) = delete;
-    ShellStack& operator=(const ShellStack&) = delete;
-
+struct ShellStack : TemporaryHomes {
     // The texts of the messages shown so far.
     [[nodiscard]] QStringList MessageTexts() const
     {
@@ -36,8 +26,6 @@ struct ShellStack {
         return texts;
     }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir configHome;
     ShellState state;
     CommandRegistry commands;
     RecordingView view;
