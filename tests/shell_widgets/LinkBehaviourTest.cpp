@@ -257,6 +257,20 @@ TEST_F(LinkWindow, LinkIsNamedAfterTheCaptionAndPressable)
     EXPECT_EQ(runs.count(), 1);
 }
 
+// A counter of an information panel is read as text that follows its caption, with nothing to
+// press: it stands for no command.
+TEST_F(LinkWindow, CounterLinkIsReadAsTextWithNothingToPress)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(info->Link(0));
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::StaticText);
+    EXPECT_FALSE(iface->state().invisible);
+    counter->setText(QStringLiteral("Total forms : 7"));
+    EXPECT_EQ(iface->text(QAccessible::Name), "Total forms : 7");
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_FALSE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
 // A screen reader hears each command once: the icons beside the links (clickable or not, and the
 // title row's) are nameless decorations it skips, with nothing to press.
 TEST_F(LinkWindow, IconsAreDecorationsThatScreenReadersSkip)

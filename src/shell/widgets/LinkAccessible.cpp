@@ -24,16 +24,31 @@ QAction* ActionOf(QObject* object)
     return link ? link->LinkAction() : nullptr;
 }
 
-// Only the link itself is pressable: its icon repeats it for the eye and is left out for the ear,
-// so that every command is heard once.
-bool Pressable(QObject* object)
+// The link is what a screen reader hears; its icon repeats it for the eye and is left out for the
+// ear, so that every command is heard once.
+bool Heard(QObject* object)
 {
     return qobject_cast<TLink*>(object) != nullptr;
 }
 
+// An information panel's link (a counter) keeps its enabled state and stands for no command: it is
+// read as text, with nothing to press.
+bool Informational(QObject* object)
+{
+    auto* link = qobject_cast<TLink*>(object);
+    return link && link->KeepEnabled();
+}
+
+bool Pressable(QObject* object)
+{
+    return Heard(object) && !Informational(object);
+}
+
 QAccessible::Role RoleOf(QWidget* widget)
 {
-    return Pressable(widget) ? QAccessible::Link : QAccessible::Graphic;
+    if (!Heard(widget))
+        return QAccessible::Graphic;
+    return Informational(widget) ? QAccessible::StaticText : QAccessible::Link;
 }
 
 } // namespace
@@ -51,14 +66,14 @@ QAccessible::Role LinkAccessible::role() const
 QAccessible::State LinkAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    if (!Pressable(object()))
+    if (!Heard(object()))
         state.invisible = true; // decoration only
     return state;
 }
 
 QString LinkAccessible::text(QAccessible::Text t) const
 {
-    if (!Pressable(object()))
+    if (!Heard(object()))
         return {};
     QAction* action = ActionOf(object());
     if (t == QAccessible::Name && action)
@@ -79,8 +94,8 @@ QStringList LinkAccessible::actionNames() const
 void LinkAccessible::doAction(const QString& actionName)
 {
     if (actionName == pressAction()) {
-        if (auto* link = qobject_cast<TLink*>(object()))
-            link->Click();
+        if (Pressable(object()))
+            qobject_cast<TLink*>(object())->Click();
         return;
     }
     QAccessibleWidget::doAction(actionName);
@@ -88,7 +103,7 @@ void LinkAccessible::doAction(const QString& actionName)
 
 QStringList LinkAccessible::keyBindingsForAction(const QString& actionName) const
 {
-    if (actionName == pressAction() && qobject_cast<TLink*>(object()))
+    if (actionName == pressAction() && Pressable(object()))
         return {QStringLiteral("Space"), QStringLiteral("Return")};
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
