@@ -3,6 +3,7 @@
 #include "profiles/StoreWriteError.h"
 #include "shell/foundation/RecordCodec.h"
 #include "submissions/operator/OperatorState.h"
+#include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/replies/SentReplyJournal.h"
 
 #include <QDir>
@@ -37,11 +38,6 @@ void AppendAll(const QString& path, const LineList& lines)
             Fail(path);
 }
 
-RDatabaseUnit DatabaseRecordOf(const RMailUnitIn& s)
-{
-    return RDatabaseUnit{s.Id, s.Reserved1, s.Email, s.Name, s.Date};
-}
-
 // Submission Id -> its line indices, ascending; the last one not yet taken is the one found.
 QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
 {
@@ -66,6 +62,8 @@ void WriteFiled(OperatorState& state, const SentReplyJournal* journal, const QSt
     WriteWhole(state.SubmTempPath, state.SubmissionList);
     state.KeptSubmissionList.clear();
     state.KeptReplyList.clear();
+    // dbmain.vdb is read for this write only; the archive is not kept in memory afterwards.
+    state.DatabaseList.clear();
 }
 
 } // namespace
@@ -104,7 +102,7 @@ int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QString
         if (keepInput)
             state.KeptSubmissionList.append(state.SubmissionList.at(at));
         state.CurrentSubmission = DecodeRecord<RMailUnitIn>(state.SubmissionList.at(at));
-        state.DatabaseList.append(EncodeRecord(DatabaseRecordOf(state.CurrentSubmission)));
+        state.DatabaseList.append(EncodeRecord(SubmissionDisposal::ArchiveRecord(state.CurrentSubmission)));
         if (filedSubmissions)
             filedSubmissions->append(state.CurrentSubmission.Id);
     }
