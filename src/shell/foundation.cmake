@@ -6,6 +6,7 @@ set(FOUNDATION_FILES
   RecordCodec.h RecordCodec.cpp RecordValueText.cpp
   TextUtils.h TextUtils.cpp
   StoreFile.h StoreFile.cpp
+  StoreError.h StoreIo.h StoreIo.cpp StoreCommit.h StoreCommit.cpp
   SettingsList.h SettingsList.cpp
   ProfileStore.h ProfileStore.cpp
   PasswordVault.cpp

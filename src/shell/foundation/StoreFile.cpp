@@ -2,6 +2,9 @@
 
 #include "shell/foundation/StoreFile.h"
 
+#include "shell/foundation/StoreError.h"
+#include "shell/foundation/StoreIo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,26 +65,12 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-namespace {
-
-QByteArray ReadBytes(const QString& path, bool& ok)
-{
-    ok = false;
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    ok = true;
-    return file.readAll();
-}
-
-} // namespace
-
 LineList LoadLineList(const QString& path)
 {
-    bool ok = false;
-    const QString text = DecodeFileText(ReadBytes(path, ok));
+    const StoreIo::ReadResult read = StoreIo::ReadAll(path);
+    if (!read.error.isEmpty())
+        ThrowNotRead(path, read.error);
+    const QString text = DecodeFileText(read.bytes);
     LineList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();

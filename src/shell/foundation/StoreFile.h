@@ -12,8 +12,10 @@ namespace velmora {
 // The lines of one store file, held whole.
 using LineList = QStringList;
 
-// The lines of a file: a line ends at CR LF, a lone CR or a lone LF. A missing or unreadable file
-// gives an empty list. Text that is not valid UTF-8 is read as Latin-1 so no byte is lost.
+// The lines of a file: a line ends at CR LF, a lone CR or a lone LF. A missing file gives an empty
+// list; a file that exists but cannot be read whole throws StoreReadError ("The file … could not
+// be read: …"), never an empty list. Text that is not valid UTF-8 is read as Latin-1 so no byte
+// is lost.
 [[nodiscard]] LineList LoadLineList(const QString& path);
 
 // Replaces the file by every line followed by CR LF (an empty list gives an empty file).
@@ -21,6 +23,7 @@ using LineList = QStringList;
 [[nodiscard]] bool SaveLineList(const QString& path, const LineList& lines);
 
 // Every line of the file, each followed by CR LF; empty for an empty path or a missing file.
+// Throws StoreReadError as LoadLineList does.
 [[nodiscard]] QString ReadWholeFile(const QString& path);
 
 // The first line whose key (text before its first 0x03) equals key without regard to case; lines
