@@ -20,8 +20,9 @@ struct ReceivedSmtpMessage {
     QString login;      // the authenticated user, empty without AUTH
     QByteArray raw;     // the message as received (dot-stuffing undone)
     QJsonObject summary; // header_names, subject, from, to, to_addresses, x_mailer, content_type,
-                         // preamble, parts[{content_type, charset, cte, disposition, filename,
-                         // name, payload (base64), text}], defects
+                         // structure ("multipart/mixed(text/plain,application/pdf)"), preamble,
+                         // parts (the leaves in order)[{content_type, charset, cte, disposition,
+                         // filename, name, payload (base64), text}], defects
 };
 
 class SmtpServer {

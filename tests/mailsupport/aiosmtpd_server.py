@@ -33,6 +33,13 @@ def free_port():
         return s.getsockname()[1]
 
 
+def structure_of(part):
+    """The MIME tree as text: "multipart/mixed(multipart/alternative(text/plain,text/html),...)"."""
+    if not part.is_multipart():
+        return part.get_content_type()
+    return "%s(%s)" % (part.get_content_type(), ",".join(structure_of(p) for p in part.get_payload()))
+
+
 def summary_of(content):
     msg = email.message_from_bytes(content, policy=email.policy.default)
     parts = []
@@ -60,6 +67,7 @@ def summary_of(content):
         "x_mailer": str(msg.get("x-mailer", "")),
         "date": str(msg.get("date", "")),
         "content_type": msg.get_content_type(),
+        "structure": structure_of(msg),
         "preamble": msg.preamble,
         "parts": parts,
         "defects": [type(d).__name__ for d in msg.defects],
