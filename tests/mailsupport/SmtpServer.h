@@ -39,6 +39,8 @@ public:
     [[nodiscard]] quint16 startTlsPort() const { return startTlsPort_; }
     [[nodiscard]] quint16 tlsPort() const { return tlsPort_; }
     [[nodiscard]] quint16 plainAuthPort() const { return plainAuthPort_; }
+    // The server's process (0 when it does not run); its command line holds no password.
+    [[nodiscard]] qint64 processId() const;
 
     // Messages received so far, in order of arrival.
     [[nodiscard]] QList<ReceivedSmtpMessage> messages() const;
