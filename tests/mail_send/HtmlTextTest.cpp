@@ -4,6 +4,7 @@
 #include "mail/message/HtmlText.h"
 #include "mailsupport/QtPrinting.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -46,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, HtmlToText, ::testing::Values(
              "&unknown; &amp &ampx AT&T &# &#0; &#x110000; &#xD800; &copy",
              "&unknown; & &ampx AT&T &# \ufffd \ufffd \ufffd &copy\n"},
     PageCase{"NoBreakSpaceIsKept", "a&nbsp;&nbsp;b", "a  b\n"},
+    PageCase{"SpacerCellsMakeNoBlankLines",
+             "<table><tr><td>&nbsp;</td></tr><tr><td> &nbsp; </td></tr><tr><td>Hi</td><td>&nbsp;</td></tr></table>"
+             "<pre>\n  \n</pre>",
+             "Hi\n"},
     PageCase{"InvisibleCharactersDropped", "<p>&shy;</p><p>x&#8203;y\xef\xbb\xbf</p>", "xy\n"},
     PageCase{"LineBreaks", "a<br>b<br/><br />c", "a\nb\n\nc\n"},
     PageCase{"ManyBreaksLeaveOneEmptyLine", "a<br><br><br><br>b", "a\n\nb\n"},
@@ -81,6 +86,39 @@ TEST(HtmlToText, LinesEndWithCrLfWithoutTrailingBlanks)
     const QString text = HtmlToPlainText(
         QStringLiteral("<div>one \t</div>\r\n<pre>two  \r\nthree\rfour</pre><p>five&nbsp;</p>"));
     EXPECT_EQ(text, QStringLiteral("one\r\n\r\ntwo\r\nthree\r\nfour\r\n\r\nfive\r\n"));
+}
+
+// Pages put together from pieces of markup, broken ones too, always give well-formed text: CR LF
+// line ends only, no control characters, no trailing blanks, no empty first or last line.
+TEST(HtmlToText, AnyMixOfMarkupGivesWellFormedText)
+{
+    const QStringList pieces = {
+        "<p>", "</p>", "<br>", "<pre>", "</pre>", "<a href='https://x.org/?a=1&amp;b'>", "</a>", "<a href=#x>",
+        "<script>", "</script>", "<style>p{}</style>", "<!--", "-->", "&amp;", "&#", "&#x", ";", "<", ">", "\"",
+        "'", "=", "<img alt='a  b'>", "<li>", "<ol start=2>", "</ol>", "<ul>", "</ul>", "<table><tr><td>",
+        "</td><td>", "</tr>", "<hr>", " ", "\n", "\r", "\t", "\r\n", "word", "\u00a0", "&nbsp;", "<blockquote>",
+        "</blockquote>", "<template>", "</template>", "<!DOCTYPE html>", "\u00e9\u5c71", "&#0;", "&#x1;", "\x01",
+        "<textarea>", "</textarea>", "</", "<title>", "</title>", "<div>", "</div>", "<h1 class=\"a\">", "</h1>"};
+    QRandomGenerator random(20260314);
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int count = int(random.bounded(1, 30));
+        for (int i = 0; i < count; ++i)
+            html += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
+        const QString text = HtmlToPlainText(html);
+        SCOPED_TRACE(html.toStdString());
+        if (text.isEmpty())
+            continue;
+        ASSERT_TRUE(text.endsWith(QLatin1String("\r\n"))) << text.toStdString();
+        const QStringList lines = text.chopped(2).split(QStringLiteral("\r\n"));
+        ASSERT_FALSE(lines.first().isEmpty()) << text.toStdString();
+        ASSERT_FALSE(lines.last().isEmpty()) << text.toStdString();
+        for (const QString& line : lines) {
+            ASSERT_FALSE(line.endsWith(u' ') || line.endsWith(u'\t')) << text.toStdString();
+            for (const QChar c : line)
+                ASSERT_TRUE(c.unicode() >= 0x20 || c == u'\t') << text.toStdString();
+        }
+    }
 }
 
 TEST(HtmlEntities, DecodesInAttributeValuesAndText)

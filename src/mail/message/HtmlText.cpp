@@ -73,6 +73,11 @@ public:
     QString finish()
     {
         endLine();
+        // Lines of blanks inside pre at the very start or end are no text either.
+        while (!lines_.isEmpty() && lines_.first().isEmpty())
+            lines_.removeFirst();
+        while (!lines_.isEmpty() && lines_.last().isEmpty())
+            lines_.removeLast();
         QString out;
         for (const QString& line : lines_)
             out += line + QLatin1String("\r\n");
@@ -91,11 +96,20 @@ private:
                 continue;
             }
             QString word;
-            for (; i < s.size() && !isHtmlSpace(s[i]); ++i)
-                if (!isInvisible(s[i]))
+            bool blank = true; // only no-break spaces: a gap, so that no line is made of blanks alone
+            for (; i < s.size() && !isHtmlSpace(s[i]); ++i) {
+                if (!isInvisible(s[i])) {
                     word += s[i];
+                    blank = blank && s[i].unicode() == 0xA0;
+                }
+            }
             if (word.isEmpty())
                 continue;
+            if (blank) {
+                if (gap_.isEmpty())
+                    gap_ = QStringLiteral(" ");
+                continue;
+            }
             beginText();
             put(word);
         }
