@@ -139,7 +139,18 @@ QProcessEnvironment DemoSandbox::programEnvironment() const
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root_ + QStringLiteral("/cache"));
+    QuietBrowserEngine(env);
     return env;
+}
+
+void DemoSandbox::QuietBrowserEngine(QProcessEnvironment& env)
+{
+    if (env.value(QStringLiteral("VELMORA_DEMO_VERBOSE")) == QLatin1String("1"))
+        return;
+    if (!env.contains(QStringLiteral("QT_LOGGING_RULES")))
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.webengine*=false;js=false"));
+    if (!env.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")))
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-logging --log-level=3"));
 }
 
 } // namespace velmora::demo

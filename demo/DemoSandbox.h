@@ -44,8 +44,14 @@ public:
     // Writes each message the SMTP server received since the last call to sentMailFolder() as
     // NNNNNN.eml (its raw text as received); the number of files written.
     int collectSentMail();
-    // The system environment with the XDG folders pointing into the demo folder.
+    // The system environment with the XDG folders pointing into the demo folder, and the browser
+    // engine quiet (QuietBrowserEngine).
     [[nodiscard]] QProcessEnvironment programEnvironment() const;
+
+    // Turns off the browser engine's own logging (Qt's qt.webengine* categories, the pages' script
+    // console and Chromium's log), which would otherwise fill the demo's terminal whenever a page
+    // is shown. A variable the user has set is left alone, and VELMORA_DEMO_VERBOSE=1 keeps all.
+    static void QuietBrowserEngine(QProcessEnvironment& env);
 
 private:
     [[nodiscard]] bool prepareFolders();

@@ -3,6 +3,10 @@
 // loopback ports, writes a demo profile into a data folder of its own, starts Velmora on it and,
 // when Velmora ends, stops the servers and removes the demo folder. Every message that Velmora
 // sends is kept as an .eml file in the folder printed at the start.
+//
+// Ctrl+C (or SIGTERM, or a closed terminal) at any moment stops the demo the same way: Velmora
+// ends, the servers stop, the folders go, "Demo stopped; folders removed." is printed and the
+// exit status is 0, also under `make demo` (see ForegroundJob).
 #include "DemoSandbox.h"
 #include "DemoProfile.h"
 
@@ -16,20 +20,88 @@
 #include <QTimer>
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t stopRequested = 0;
 
 void OnSignal(int)
 {
+    stopRequested = 1;
     const char c = 1;
     (void)!::write(signalPipe[1], &c, 1);
 }
+
+// From here on a stop signal only sets stopRequested and wakes the event loop through the pipe.
+void CatchStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+}
+
+// Makes the demo the terminal's foreground job while it runs. Ctrl+C then reaches the demo, the
+// program and the SMTP server (which leaves the stop to the demo), but not a `make` that started
+// the demo: make would report its interrupted recipe as "Error" and end by the signal itself, even
+// after a clean stop. Ctrl+Z is ignored, since make, in the background meanwhile, could not be
+// resumed with it. The terminal goes back to the job that started the demo when it ends.
+class ForegroundJob {
+public:
+    ForegroundJob()
+    {
+        terminal_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (terminal_ < 0)
+            return; // no terminal: nothing to do
+        const pid_t foreground = ::tcgetpgrp(terminal_);
+        if (foreground != ::getpgrp() || ::getpgrp() == ::getpid())
+            return; // started in the background, or already a job of its own
+        if (::setpgid(0, 0) != 0)
+            return;
+        if (handOver(::getpgrp())) {
+            previous_ = foreground;
+            std::signal(SIGTSTP, SIG_IGN);
+        } else {
+            (void)::setpgid(0, foreground);
+        }
+    }
+    ~ForegroundJob()
+    {
+        if (previous_ > 0)
+            (void)handOver(previous_);
+        if (terminal_ >= 0)
+            ::close(terminal_);
+    }
+    ForegroundJob(const ForegroundJob&) = delete;
+    ForegroundJob& operator=(const ForegroundJob&) = delete;
+
+private:
+    // A job not in the foreground may hand the terminal over only with SIGTTOU blocked.
+    bool handOver(pid_t group) const
+    {
+        sigset_t block;
+        sigset_t old;
+        sigemptyset(&block);
+        sigaddset(&block, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &block, &old);
+        const bool done = ::tcsetpgrp(terminal_, group) == 0;
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        return done;
+    }
+
+    int terminal_ = -1;
+    pid_t previous_ = -1;
+};
 
 void Say(const QString& text)
 {
@@ -48,7 +120,7 @@ void Introduce(velmora::demo::DemoSandbox& sandbox)
             "  mail that Velmora sends lands in:\n      %7\n\n"
             "Try: Profile operator > Receive submissions; open a form; Reply to all forms; Send replies;\n"
             "look at the .eml files in the folder above; then Profile database > search by e-mail or period.\n"
-            "Closing Velmora ends the demo and removes its folder.\n")
+            "Closing Velmora or pressing Ctrl+C here ends the demo and removes its folder.\n")
             .arg(sandbox.pop3Server().plainPort())
             .arg(sandbox.pop3Server().storedMessages().size())
             .arg(sandbox.smtpServer().startTlsPort())
@@ -56,24 +128,22 @@ void Introduce(velmora::demo::DemoSandbox& sandbox)
                  sandbox.sentMailFolder()));
 }
 
-// Runs the program on the sandbox until it ends, keeping the sent mail as it arrives; its exit
-// status, or 1 when it could not start or was killed.
+// Runs the program on the sandbox until it ends or a stop signal ends it, keeping the sent mail
+// as it arrives; its exit status, or 1 when it could not start or was killed.
 int RunProgram(velmora::demo::DemoSandbox& sandbox, const QString& program)
 {
-    // Ctrl+C or a closed terminal ends Velmora, and the demo then cleans up as usual.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGHUP, OnSignal);
-    }
     QProcess velmora;
     std::unique_ptr<QSocketNotifier> notifier;
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, &velmora, &QProcess::kill);
     if (signalPipe[0] >= 0) {
         notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, &velmora, [&velmora] {
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &velmora, [&velmora, &killer] {
             char c;
             (void)!::read(signalPipe[0], &c, 1);
             velmora.terminate();
+            killer.start(10000); // a program that ignores the request is ended all the same
         });
     }
     QTimer collector;
@@ -94,9 +164,44 @@ int RunProgram(velmora::demo::DemoSandbox& sandbox, const QString& program)
         Say(QStringLiteral("velmora-demo: %1 did not start").arg(program));
         return 1;
     }
-    QCoreApplication::exec();
+    if (stopRequested == 0)
+        QCoreApplication::exec();
+    if (velmora.state() != QProcess::NotRunning) { // stopped before the loop ran
+        velmora.terminate();
+        if (!velmora.waitForFinished(10000))
+            velmora.kill();
+        velmora.waitForFinished(5000);
+    }
     sandbox.collectSentMail();
     return status;
+}
+
+// The demo from start to end; its exit status.
+int RunDemo(const QString& program)
+{
+    const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-demo-") + velmora::RandomLetters(8));
+    int status = 1;
+    {
+        velmora::demo::DemoSandbox sandbox(root);
+        if (sandbox.start()) {
+            if (stopRequested == 0) {
+                Introduce(sandbox);
+                status = RunProgram(sandbox, program);
+            }
+            Say(QStringLiteral("velmora-demo: stopping the mail servers."));
+        } else if (stopRequested == 0) {
+            Say(QStringLiteral("velmora-demo: %1").arg(sandbox.error()));
+        }
+    } // the servers stop here and their own folders go with them
+    const bool removed = QDir(root).removeRecursively() && !QFileInfo::exists(root);
+    if (stopRequested == 0)
+        return status;
+    if (!removed) {
+        Say(QStringLiteral("Demo stopped; the folder %1 could not be removed.").arg(root));
+        return 1;
+    }
+    Say(QStringLiteral("Demo stopped; folders removed."));
+    return 0;
 }
 
 } // namespace
@@ -104,6 +209,8 @@ int RunProgram(velmora::demo::DemoSandbox& sandbox, const QString& program)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    CatchStopSignals();
+    const ForegroundJob job;
     const QString reason = velmora::demo::DemoSandbox::unavailableReason();
     if (!reason.isEmpty()) {
         Say(QStringLiteral("velmora-demo cannot start its mail servers: %1").arg(reason));
@@ -114,18 +221,5 @@ int main(int argc, char** argv)
         Say(QStringLiteral("velmora-demo: %1 is missing; build it first").arg(program));
         return 1;
     }
-    const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-demo-") + velmora::RandomLetters(8));
-    int status = 1;
-    {
-        velmora::demo::DemoSandbox sandbox(root);
-        if (sandbox.start()) {
-            Introduce(sandbox);
-            status = RunProgram(sandbox, program);
-            Say(QStringLiteral("velmora-demo: Velmora has ended; stopping the mail servers."));
-        } else {
-            Say(QStringLiteral("velmora-demo: %1").arg(sandbox.error()));
-        }
-    } // the servers stop here
-    QDir(root).removeRecursively();
-    return status;
+    return RunDemo(program);
 }

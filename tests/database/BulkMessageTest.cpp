@@ -334,10 +334,13 @@ TEST_F(BulkMessageTest, HtmlPageGoesUnchangedToEveryCheckedRecord)
     const auto received = server_->messages();
     ASSERT_EQ(received.size(), 2);
     for (const auto& message : received) {
+        // The page goes unchanged, with its readable text beside it for text-only mail programs.
         const QJsonArray parts = message.summary.value("parts").toArray();
-        ASSERT_EQ(parts.size(), 1);
-        EXPECT_EQ(parts[0].toObject().value("content_type").toString(), "text/html");
-        EXPECT_TRUE(parts[0].toObject().value("text").toString().contains("<p>Dear <!=name></p>"));
+        EXPECT_EQ(message.summary.value("structure").toString(), "multipart/alternative(text/plain,text/html)");
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[1].toObject().value("content_type").toString(), "text/html");
+        EXPECT_TRUE(parts[1].toObject().value("text").toString().contains("<p>Dear <!=name></p>"));
+        EXPECT_EQ(parts[0].toObject().value("text").toString().trimmed(), "Dear");
     }
     EXPECT_EQ(received[1].rcptTos, QStringList{"two@site.test"});
 }

@@ -173,5 +173,49 @@ TEST_F(DemoSandboxTest, SentMailIsKeptAsFilesInTheFolderNamed)
     EXPECT_EQ(Sandbox().smtpServer().messages().at(0).login, demo::DemoSandbox::smtpLogin());
 }
 
+// The SMTP server learns the demo's password from its environment, which only its user can read;
+// the command line, which every user sees in the process list, holds none.
+TEST_F(DemoSandboxTest, SmtpPasswordIsNotOnTheServersCommandLine)
+{
+    const qint64 pid = Sandbox().smtpServer().processId();
+    ASSERT_GT(pid, 0);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray args = cmdline.readAll();
+    EXPECT_TRUE(args.contains("aiosmtpd_server.py")) << args.toStdString();
+    EXPECT_FALSE(args.contains(demo::DemoSandbox::smtpPassword().toUtf8())) << args.toStdString();
+}
+
+struct QuietCase {
+    const char* name;
+    QList<std::pair<const char*, const char*>> set; // what the user's environment holds
+    const char* rules;                              // QT_LOGGING_RULES the program gets
+    const char* flags;                              // QTWEBENGINE_CHROMIUM_FLAGS the program gets
+};
+
+class QuietBrowserEngine : public ::testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietBrowserEngine, LogsOffUnlessTheUserAsked)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/home/u"));
+    for (const auto& [name, value] : GetParam().set)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    demo::DemoSandbox::QuietBrowserEngine(env);
+    EXPECT_EQ(env.value(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("(unset)")), QString::fromLatin1(GetParam().rules));
+    EXPECT_EQ(env.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("(unset)")), QString::fromLatin1(GetParam().flags));
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), QStringLiteral("/home/u"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, QuietBrowserEngine, ::testing::Values(
+    QuietCase{"NothingSet", {}, "qt.webengine*=false;js=false", "--disable-logging --log-level=3"},
+    QuietCase{"VerboseKeepsEverything", {{"VELMORA_DEMO_VERBOSE", "1"}}, "(unset)", "(unset)"},
+    QuietCase{"VerboseOtherThanOneIsQuiet", {{"VELMORA_DEMO_VERBOSE", "0"}}, "qt.webengine*=false;js=false",
+              "--disable-logging --log-level=3"},
+    QuietCase{"UsersOwnSettingsKept", {{"QT_LOGGING_RULES", "qt.network*=true"}, {"QTWEBENGINE_CHROMIUM_FLAGS", "--enable-logging"}},
+              "qt.network*=true", "--enable-logging"},
+    QuietCase{"EmptyUserSettingKept", {{"QT_LOGGING_RULES", ""}}, "", "--disable-logging --log-level=3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace velmora::test

@@ -149,6 +149,63 @@ TEST(ReadPageText, EndsEveryLineWithCrLfAndFindsLowerCasePath)
     EXPECT_FALSE(MimeWriter::ReadPageText(QString(), text));
 }
 
+// The content types of a message's header and parts, in the order they are written.
+QStringList ContentTypes(const QByteArray& wire)
+{
+    static const QRegularExpression header(QStringLiteral("^Content-Type: ([^;\\r\\n]+)"),
+                                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QStringList types;
+    for (auto it = header.globalMatch(QString::fromLatin1(wire)); it.hasNext();)
+        types << it.next().captured(1).toLower();
+    return types;
+}
+
+struct HtmlCase {
+    const char* name;
+    const char* contentType;
+    bool attachment;
+    QStringList types;
+};
+
+class ComposeHtmlPage : public ::testing::TestWithParam<HtmlCase> {};
+
+// An HTML page never goes out alone: its readable text goes first in multipart/alternative and
+// the page last, inside multipart/mixed when a file is attached.
+TEST_P(ComposeHtmlPage, CarriesTheTextBesideThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    const QString file = dir.filePath(QStringLiteral("a.bin"));
+    for (const auto& [path, bytes] : {std::pair{page, QByteArray("<p>Hello <b>there</b> &amp; welcome</p>")},
+                                      std::pair{file, QByteArray("AB")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TMailUnit unit = PlainUnit();
+    unit.ContentType = QString::fromLatin1(GetParam().contentType);
+    unit.HtmlPagePath = page;
+    ASSERT_TRUE(MimeWriter::ReadPageText(page, unit.Body));
+    if (GetParam().attachment)
+        unit.AttachmentPath = file;
+    ComposedMail mail;
+    ASSERT_TRUE(MimeWriter::Compose(unit, QStringLiteral("Velmora"), QDateTime::currentDateTime(), mail).ok());
+
+    EXPECT_EQ(ContentTypes(mail.wire), GetParam().types) << mail.wire.toStdString();
+    const qsizetype text = mail.wire.indexOf("\r\nHello there & welcome\r\n");
+    const qsizetype html = mail.wire.indexOf("\r\n<p>Hello <b>there</b> &amp; welcome</p>\r\n");
+    EXPECT_GT(text, 0) << mail.wire.toStdString();
+    EXPECT_GT(html, text);
+    EXPECT_TRUE(mail.wire.contains("This is a multi-part message in MIME format"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ComposeHtmlPage, ::testing::Values(
+    HtmlCase{"PageAlone", "text/html", false, {"multipart/alternative", "text/plain", "text/html"}},
+    HtmlCase{"PageWithAttachment", "multipart/mixed", true,
+             {"multipart/mixed", "multipart/alternative", "text/plain", "text/html", "application/octet-stream"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // RFC 5322 section 3.6.4: every message gets its own Message-ID, in the sender's domain.
 TEST(Compose, EveryMessageGetsAMessageIdInTheSendersDomain)
 {

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -175,8 +176,9 @@ TEST_P(SmtpRouteListeners, SendsHtmlPageWithLogin)
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got.at(0).tls, GetParam().tls);
     EXPECT_EQ(got.at(0).login, kUser);
-    EXPECT_EQ(Field(got.at(0).summary, "content_type"), QStringLiteral("text/html"));
-    EXPECT_EQ(Field(Part(got.at(0), 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n")), QStringLiteral("<html><body>\u00e9t\u00e9</body></html>\n"));
+    EXPECT_EQ(Field(got.at(0).summary, "structure"), QStringLiteral("multipart/alternative(text/plain,text/html)"));
+    EXPECT_EQ(Field(Part(got.at(0), 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n")), QStringLiteral("\u00e9t\u00e9\n"));
+    EXPECT_EQ(Field(Part(got.at(0), 1), "text").replace(QLatin1String("\r\n"), QLatin1String("\n")), QStringLiteral("<html><body>\u00e9t\u00e9</body></html>\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SmtpRouteListeners, ::testing::Values(
@@ -184,6 +186,53 @@ INSTANTIATE_TEST_SUITE_P(Servers, SmtpRouteListeners, ::testing::Values(
     ListenerCase{"ImplicitTlsWithLogin", &SmtpServer::tlsPort, "tls", true},
     ListenerCase{"PlainConnectionWithAuthPlain", &SmtpServer::plainAuthPort, "none", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An HTML reply can be read without HTML too: beside the page goes a text part with the page's
+// words and no tag, script or style, its references decoded and its link's address; with an
+// attachment both views travel inside multipart/mixed. Python's email package takes it apart.
+TEST_F(SmtpRouteTest, HtmlPageGoesOutAsTextAndPageAlternatives)
+{
+    const QByteArray html =
+        "<!DOCTYPE html><html><head><title>Programme</title><style>h1 { color: #a00 }</style>"
+        "<script>var hidden = '<b>no</b>';</script></head><body><h1>Spring workshops &amp; walks</h1>"
+        "<p>Dear Ms M\xc3\xbcller,<br>your place is booked.</p><ul><li>Pottery</li><li>Weaving</li></ul>"
+        "<p><a href=\"https://workshops.example/map?day=1&amp;lang=en\">Directions</a></p>"
+        "<img src=\"cid:logo\" alt=\"Workshop logo\"></body></html>";
+    const QString page = File(QStringLiteral("programme.htm"), html);
+    const QString attachment = File(QStringLiteral("map.pdf"), "%PDF-1.4 map");
+    TMailUnitList list;
+    list.push_back(Unit(QStringLiteral("one@site.test"), QStringLiteral("Programme"), QString()));
+    list.back()->ContentType = QStringLiteral("text/html");
+    list.back()->HtmlPagePath = page;
+    list.push_back(Unit(QStringLiteral("two@site.test"), QStringLiteral("Programme and map"), QString::fromUtf8(html)));
+    list.back()->ContentType = QStringLiteral("multipart/mixed");
+    list.back()->HtmlPagePath = page;
+    list.back()->AttachmentPath = attachment;
+    RecordingProgress progress;
+    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "starttls"), progress, Trusting()));
+
+    const auto got = server_->messages();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(Field(got.at(0).summary, "structure"), QStringLiteral("multipart/alternative(text/plain,text/html)"));
+    EXPECT_EQ(Field(got.at(1).summary, "structure"),
+              QStringLiteral("multipart/mixed(multipart/alternative(text/plain,text/html),application/octet-stream)"));
+    const QRegularExpression tag(QStringLiteral("</?(html|head|title|style|script|body|h1|p|br|ul|li|a|img|b)\\b"),
+                                 QRegularExpression::CaseInsensitiveOption);
+    for (const ReceivedSmtpMessage& m : got) {
+        SCOPED_TRACE(m.rcptTos.join(u',').toStdString());
+        EXPECT_TRUE(m.summary.value(QStringLiteral("defects")).toArray().isEmpty());
+        const QString text = Field(Part(m, 0), "text").replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        EXPECT_EQ(Field(Part(m, 0), "charset").toLower(), QStringLiteral("utf-8"));
+        EXPECT_EQ(text, QStringLiteral("Spring workshops & walks\n\nDear Ms M\u00fcller,\nyour place is booked.\n\n"
+                                       "- Pottery\n- Weaving\n\nDirections <https://workshops.example/map?day=1&lang=en>\n\n"
+                                       "Workshop logo\n"));
+        EXPECT_FALSE(tag.match(text).hasMatch()) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("hidden")) || text.contains(QLatin1String("color")));
+        EXPECT_EQ(Field(Part(m, 1), "text").trimmed(), QString::fromUtf8(html));
+    }
+    EXPECT_EQ(QByteArray::fromBase64(Field(Part(got.at(1), 2), "payload").toLatin1()), QByteArray("%PDF-1.4 map"));
+    EXPECT_EQ(Field(Part(got.at(1), 2), "filename"), QStringLiteral("map.pdf"));
+}
 
 TEST_F(SmtpRouteTest, ThreeMessagesShowZeroThirtyThreeSixtySeven)
 {

@@ -12,6 +12,8 @@ namespace velmora::test {
 
 namespace {
 
+const char* const kPasswordVariable = "VELMORA_SMTP_FIXTURE_PASSWORD";
+
 QString ScriptPath()
 {
     // The script lies beside this source file; the build names that folder.
@@ -56,10 +58,14 @@ bool SmtpServer::start()
         return false;
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The password goes by the environment, which only this user can read: a command line shows
+    // in every user's process list.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPasswordVariable), password_);
+    process_.setProcessEnvironment(env);
     process_.start(QStringLiteral("/usr/bin/python3"),
                    {ScriptPath(), QStringLiteral("--out"), dir_.path(), QStringLiteral("--cert"), certs.certPath(),
-                    QStringLiteral("--key"), certs.keyPath(), QStringLiteral("--user"), user_,
-                    QStringLiteral("--password"), password_});
+                    QStringLiteral("--key"), certs.keyPath(), QStringLiteral("--user"), user_});
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("python3 did not start: ") + process_.errorString();
         return false;
@@ -73,6 +79,11 @@ bool SmtpServer::start()
         return false;
     }
     return true;
+}
+
+qint64 SmtpServer::processId() const
+{
+    return process_.processId();
 }
 
 bool SmtpServer::readPorts()

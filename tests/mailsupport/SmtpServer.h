@@ -20,8 +20,9 @@ struct ReceivedSmtpMessage {
     QString login;      // the authenticated user, empty without AUTH
     QByteArray raw;     // the message as received (dot-stuffing undone)
     QJsonObject summary; // header_names, subject, from, to, to_addresses, x_mailer, content_type,
-                         // preamble, parts[{content_type, charset, cte, disposition, filename,
-                         // name, payload (base64), text}], defects
+                         // structure ("multipart/mixed(text/plain,application/pdf)"), preamble,
+                         // parts (the leaves in order)[{content_type, charset, cte, disposition,
+                         // filename, name, payload (base64), text}], defects
 };
 
 class SmtpServer {
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] quint16 startTlsPort() const { return startTlsPort_; }
     [[nodiscard]] quint16 tlsPort() const { return tlsPort_; }
     [[nodiscard]] quint16 plainAuthPort() const { return plainAuthPort_; }
+    // The server's process (0 when it does not run); its command line holds no password.
+    [[nodiscard]] qint64 processId() const;
 
     // Messages received so far, in order of arrival.
     [[nodiscard]] QList<ReceivedSmtpMessage> messages() const;

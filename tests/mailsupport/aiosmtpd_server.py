@@ -8,7 +8,10 @@ Listeners (each on a free port it picks itself):
 Every accepted message is written to OUT/NNNNNN.json with its envelope, the raw content and a
 summary parsed by Python's email package. A recipient whose local part starts with "refused"
 is answered "550" (a mailbox the server will not take). The chosen ports are written to OUT/ready.json once the
-listeners answer. The server stops when its standard input closes (its parent ended).
+listeners answer. The server stops when its standard input closes (its parent ended); an interrupt
+from the terminal (Ctrl+C) is left to the parent, which then closes that input.
+The password comes in the environment variable VELMORA_SMTP_FIXTURE_PASSWORD, never on the command
+line, which every user of the machine can read.
 """
 import argparse
 import base64
@@ -16,6 +19,7 @@ import email
 import email.policy
 import json
 import os
+import signal
 import socket
 import ssl
 import sys
@@ -31,6 +35,13 @@ def free_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def structure_of(part):
+    """The MIME tree as text: "multipart/mixed(multipart/alternative(text/plain,text/html),...)"."""
+    if not part.is_multipart():
+        return part.get_content_type()
+    return "%s(%s)" % (part.get_content_type(), ",".join(structure_of(p) for p in part.get_payload()))
 
 
 def summary_of(content):
@@ -60,6 +71,7 @@ def summary_of(content):
         "x_mailer": str(msg.get("x-mailer", "")),
         "date": str(msg.get("date", "")),
         "content_type": msg.get_content_type(),
+        "structure": structure_of(msg),
         "preamble": msg.preamble,
         "parts": parts,
         "defects": [type(d).__name__ for d in msg.defects],
@@ -134,12 +146,15 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--user", required=True)
-    parser.add_argument("--password", required=True)
     args = parser.parse_args()
+    password = os.environ.pop("VELMORA_SMTP_FIXTURE_PASSWORD", None)
+    if password is None:
+        parser.error("VELMORA_SMTP_FIXTURE_PASSWORD is not set")
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
 
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(args.cert, args.key)
-    auth = make_authenticator(args.user, args.password)
+    auth = make_authenticator(args.user, password)
     counter = Counter()
     controllers = []
     ports = {}

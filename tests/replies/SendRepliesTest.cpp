@@ -199,12 +199,15 @@ TEST_F(SendRepliesTest, AnHtmlPageGoesOutAsHtmlAlsoBesideAnAttachment)
 
     const QList<ReceivedSmtpMessage> got = server.messages();
     ASSERT_EQ(got.size(), 2);
-    EXPECT_EQ(Field(got.at(0).summary, "content_type"), QStringLiteral("text/html"));
-    EXPECT_EQ(Field(Part(got.at(0), 0), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
-    EXPECT_EQ(Field(got.at(1).summary, "content_type"), QStringLiteral("multipart/mixed"));
-    EXPECT_EQ(Field(Part(got.at(1), 0), "content_type"), QStringLiteral("text/html"));
-    EXPECT_EQ(Field(Part(got.at(1), 0), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
-    EXPECT_EQ(QByteArray::fromBase64(Field(Part(got.at(1), 1), "payload").toLatin1()), QByteArray("AB"));
+    // The page travels with its readable text as the alternative for text-only mail programs.
+    EXPECT_EQ(Field(got.at(0).summary, "structure"), QStringLiteral("multipart/alternative(text/plain,text/html)"));
+    EXPECT_EQ(Field(Part(got.at(0), 0), "text").trimmed(), QStringLiteral("Sp\u00e6t offer"));
+    EXPECT_EQ(Field(Part(got.at(0), 1), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
+    EXPECT_EQ(Field(got.at(1).summary, "structure"),
+              QStringLiteral("multipart/mixed(multipart/alternative(text/plain,text/html),application/octet-stream)"));
+    EXPECT_EQ(Field(Part(got.at(1), 0), "text").trimmed(), QStringLiteral("Sp\u00e6t offer"));
+    EXPECT_EQ(Field(Part(got.at(1), 1), "text").trimmed(), QStringLiteral("<p>Sp\u00e6t offer</p>"));
+    EXPECT_EQ(QByteArray::fromBase64(Field(Part(got.at(1), 2), "payload").toLatin1()), QByteArray("AB"));
 }
 
 TEST_F(SendRepliesTest, AValueCannotEndTheMessageOrSmuggleACommand)

@@ -1,5 +1,6 @@
 #include "mail/message/MimeWriter.h"
 
+#include "mail/message/HtmlText.h"
 #include "mail/message/MailAddressList.h"
 #include "mail/message/MimeGlib.h"
 
@@ -100,9 +101,19 @@ void SetMessageId(GMimeMessage* message, const QString& senderAddress)
     g_mime_message_set_message_id(message, id.constData());
 }
 
-// The body by content type: the page file for "text/html", the text plus the attachment file as
-// multipart/mixed for the two multipart types (the text as a text/html part when the unit names an
-// HTML page), the text alone otherwise.
+// An HTML page as multipart/alternative: its readable text first, the page itself last (the form
+// a mail program prefers when it can show it). Text-only readers and spam filters get the text.
+GPtr<GMimeObject> HtmlAlternative(const QString& page)
+{
+    GPtr<GMimeMultipart> alternative(g_mime_multipart_new_with_subtype("alternative"));
+    g_mime_multipart_add(alternative.get(), TextPart("plain", HtmlToPlainText(page)).get());
+    g_mime_multipart_add(alternative.get(), TextPart("html", page).get());
+    return GPtr<GMimeObject>(GMIME_OBJECT(alternative.release()));
+}
+
+// The body by content type: the page file for "text/html" (as text and page, see HtmlAlternative),
+// the text plus the attachment file as multipart/mixed for the two multipart types (the text as
+// HtmlAlternative when the unit names an HTML page), the text alone otherwise.
 MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
 {
     const QString type = unit.ContentType.trimmed().toLower();
@@ -111,7 +122,8 @@ MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
         QString page;
         if (!MimeWriter::ReadPageText(unit.HtmlPagePath, page))
             return Refused(FileProblem(unit.HtmlPagePath));
-        body = TextPart("html", page);
+        body = HtmlAlternative(page);
+        g_mime_multipart_set_prologue(GMIME_MULTIPART(body.get()), kPreamble);
     } else if (multipart && !unit.AttachmentPath.trimmed().isEmpty()) {
         QByteArray bytes;
         if (!ReadFileBytes(unit.AttachmentPath, bytes))
@@ -119,7 +131,7 @@ MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
         GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_set_prologue(mixed.get(), kPreamble);
         const bool htmlPage = !unit.HtmlPagePath.trimmed().isEmpty();
-        g_mime_multipart_add(mixed.get(), TextPart(htmlPage ? "html" : "plain", unit.Body).get());
+        g_mime_multipart_add(mixed.get(), (htmlPage ? HtmlAlternative(unit.Body) : TextPart("plain", unit.Body)).get());
         g_mime_multipart_add(mixed.get(), AttachmentPart(unit.AttachmentPath, bytes).get());
         body.reset(GMIME_OBJECT(mixed.release()));
     } else {

@@ -19,7 +19,8 @@ struct ComposedMail {
 class MimeWriter {
 public:
     // Builds the message of one unit: To from RecipientAddress (an address list), From with
-    // FromName, Subject, X-Mailer = mailAgent, Date = sendTime, body by ContentType. Gives a
+    // FromName, Subject, X-Mailer = mailAgent, Date = sendTime, body by ContentType; an HTML page
+    // goes out as multipart/alternative with its readable text beside it. Gives a
     // RefusedInput result for an invalid address or a page/attachment file that cannot be read.
     [[nodiscard]] static MailResult Compose(const TMailUnit& unit, const QString& mailAgent,
                                             const QDateTime& sendTime, ComposedMail& out);
