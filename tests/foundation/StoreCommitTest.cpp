@@ -238,6 +238,24 @@ TEST_F(StoreCommitTest, ARecordCannotReachOutsideItsFolder)
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(StoreCommitTest, AFolderInAFilesPlaceFailsBeforeTheCommitPoint)
+{
+    ASSERT_TRUE(QFile::remove(path("submtemp.vdb")));
+    ASSERT_TRUE(QDir().mkdir(path("submtemp.vdb")));
+    before = Snapshot();
+    try {
+        RunCommand();
+        FAIL() << "committed over a folder";
+    } catch (const StoreWriteError& error) {
+        EXPECT_EQ(QString::fromStdString(error.what()), FileNotWrittenText(path("submtemp.vdb"), QStringLiteral("it is a folder")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(StoreCommit::RecordName)));
+    EXPECT_EQ(Snapshot(), before);
+    // the folder is usable again for the next command once the file is back
+    ASSERT_TRUE(QDir().rmdir(path("submtemp.vdb")));
+    RunCommand();
+}
+
 struct UnreadableCase {
     const char* name;
     void (*make)(const QString& path);

@@ -217,9 +217,13 @@ void StoreCommit::Commit()
         ThrowNotWritten(path, cause);
     };
 
-    // 1. Stage.
+    // 1. Stage. A target that is there but is no regular file (a folder, a device) would only fail
+    // after the commit point, so it fails the command here.
     for (Change& change : changes_) {
         const QString target = PathIn(folder_, change.name);
+        QString targetCause;
+        if (StoreIo::FileSize(target, &targetCause) == -2)
+            fail(target, targetCause);
         RecordEntry entry;
         entry.name = change.name;
         switch (change.kind) {
@@ -230,10 +234,7 @@ void StoreCommit::Commit()
             break;
         case Kind::Append: {
             entry.kind = QStringLiteral("append");
-            QString sizeCause;
-            const std::int64_t size = StoreIo::FileSize(target, &sizeCause);
-            if (size == -2)
-                fail(target, sizeCause);
+            const std::int64_t size = StoreIo::FileSize(target);
             entry.oldSize = size < 0 ? 0 : size;
             change.oldSize = entry.oldSize;
             if (const QString cause = StoreIo::WriteNewFile(target + AddSuffix, change.bytes); !cause.isEmpty())
