@@ -7,6 +7,7 @@
 #include "StoreFaultCheck.h"
 #include "mailsupport/QtPrinting.h"
 
+#include "mail/agents/MailAgent.h"
 #include "shell/foundation/StoreCommit.h"
 #include "shell/foundation/StoreError.h"
 #include "shell/foundation/StoreIo.h"
@@ -351,6 +352,36 @@ TEST_F(SendJournalTest, AJournalThatCannotBeReadStopsTheRunBeforeItConnects)
     EXPECT_THROW(commands.Run(QStringLiteral("actSubmMain03")), StoreReadError);
     EXPECT_TRUE(Received().isEmpty());
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A mail agent reports the whole list at once; the replies it sent are journalled all the same,
+// so a filing that fails does not make the next "Send replies" send them a second time.
+TEST_F(SendJournalTest, RepliesAMailAgentSentAreNotSentAgainAfterAFailedFiling)
+{
+    WriteStore(2);
+    agents.SetInstalled(MailAgent::MsOutlook, true);
+    RSMTPHost route;
+    route.Id = QStringLiteral("msoutlook");
+    route.Name = QStringLiteral("MS Outlook");
+    route.Default = QStringLiteral("yes");
+    WriteProfileFile(StoreFileName::Smtp, {EncodeRecord(route)});
+    OpenOperatorMode();
+    const LineList archive = StoredLines(StoreFileName::DbMain);
+    ASSERT_TRUE(QFile::remove(op.DbMainPath));
+    ASSERT_TRUE(QDir().mkpath(op.DbMainPath)); // the archive cannot be appended to
+
+    EXPECT_THROW(commands.Run(QStringLiteral("actSubmMain03")), StoreWriteError);
+    EXPECT_EQ(agents.Outlook().sent.size(), 2u);
+    EXPECT_EQ(Journalled(), (QList<int>{0, 1}));
+    ExpectMemoryMatchesFiles();
+
+    ASSERT_TRUE(QDir().rmdir(op.DbMainPath));
+    WriteProfileFile(StoreFileName::DbMain, archive);
+    messages.calls.clear();
+    commands.Run(QStringLiteral("actSubmMain03"));
+    EXPECT_EQ(MessageTexts(), QStringList{T::NothingToSend});
+    EXPECT_EQ(agents.Outlook().sent.size(), 2u);
+    EXPECT_EQ(Filed(), (QList<int>{0, 1}));
 }
 
 TEST(SentReplyJournalTest, ReadsWholeLinesOnlyAndLinesOfReplyIdsAlone)

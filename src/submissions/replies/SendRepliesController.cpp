@@ -107,14 +107,20 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
     };
     const TMailUnitList units = UnitsFor(replies);
     const RSMTPHost& route = state_.OutgoingRoute;
+    const SentReplyJournal journal(state_.ProfileFolder);
     if (MailRouteForId(route.Id) != MailRoute::Server) {
         if (!SendAgentMail(route.Id, units, ports_.progress, ports_.agents))
             return false;
-        for (qsizetype i = 0; i < replies.size(); ++i)
+        // A mail agent reports the whole list at once; the journal still keeps the replies from
+        // going out again should the filing fail. A line it cannot take changes nothing here:
+        // every reply has gone out, and a failed filing is reported on its own.
+        bool journalling = true;
+        for (qsizetype i = 0; i < replies.size(); ++i) {
             accept(i);
+            journalling = journalling && journal.Append(replies.at(i).Id, replies.at(i).SubmissionId).isEmpty();
+        }
         return true;
     }
-    const SentReplyJournal journal(state_.ProfileFolder);
     const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t n) {
         const auto i = static_cast<qsizetype>(n);
         accept(i);
