@@ -108,7 +108,10 @@ void BulkMessageController::SendBySmtp(const std::vector<qsizetype>& records)
     };
     std::vector<qsizetype> served;
     const auto outcome = SendEachBySmtp(records.size(), source, *state_.OutgoingRoute, ports_.progress, options_,
-                                        [&](size_t n) { served.push_back(records[n]); });
+                                        [&](size_t n) {
+                                            served.push_back(records[n]);
+                                            return true;
+                                        });
     if (!outcome) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;

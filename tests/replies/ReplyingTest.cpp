@@ -183,6 +183,46 @@ TEST_F(ReplyingTest, UseTextFileAfterChoosingATemplateEndsItsUse)
     EXPECT_EQ(replies.at(2).TemplateId, QStringLiteral("t1"));
 }
 
+// An HTML reply carries no attachment, also when its template still names one (its editor could
+// neither show nor remove it): not from the default template, not after "Choose template", and
+// a text template's attachment does not stay when an HTML template is chosen after it.
+TEST_F(ReplyingTest, AnHtmlTemplateGivesItsRepliesNoAttachment)
+{
+    RReplyUnit html = DecodeRecord<RReplyUnit>(TextTemplate("t1", "yes", QString(), "/srv/Terms.pdf"));
+    html.Format = QStringLiteral("html");
+    html.HtmlPage = QStringLiteral("/srv/offer.html");
+    Open(forms, {EncodeRecord(html), TextTemplate("t2", "no", letter, "/srv/Price.pdf")});
+    const auto choose = [this](int row) {
+        selection.steps.append([row](TemplateSelectionModel& m) {
+            m.Click(row);
+            return m.OkRefusal().isEmpty();
+        });
+        editing.ChooseTemplate();
+    };
+    Choose(0);
+    editor.steps.append([&] {
+        EXPECT_TRUE(model.Message().Attachment.isEmpty());
+        choose(1);
+        EXPECT_EQ(model.Message().Attachment, QStringLiteral("/srv/Price.pdf"));
+        choose(0);
+        EXPECT_TRUE(model.Message().Attachment.isEmpty());
+        return editing.CheckOk().isEmpty();
+    });
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList03")));
+    ASSERT_EQ(StoredReplies().size(), 1);
+    EXPECT_EQ(StoredReplies().at(0).Format, QStringLiteral("html"));
+    EXPECT_EQ(StoredReplies().at(0).HtmlPage, QStringLiteral("/srv/offer.html"));
+    EXPECT_TRUE(StoredReplies().at(0).Attachment.isEmpty());
+
+    EditorOk();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain04")));
+    ASSERT_EQ(StoredReplies().size(), 3);
+    for (const RMailUnitOut& reply : StoredReplies()) {
+        EXPECT_EQ(reply.HtmlPage, QStringLiteral("/srv/offer.html"));
+        EXPECT_TRUE(reply.Attachment.isEmpty()) << reply.Attachment.toStdString();
+    }
+}
+
 TEST_F(ReplyingTest, UncheckingTheDefaultInTheSelectionLeavesOperatorModeWithoutOne)
 {
     Open(forms, {TextTemplate("t1", "no", "a"), TextTemplate("t2", "yes", "b")});

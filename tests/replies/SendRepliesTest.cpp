@@ -1,82 +1,21 @@
 // "Send replies": the checks before connecting, sending through the real aiosmtpd, partial sends,
-// the journal of accepted replies, and the filing of answered forms with its write order.
-#include "ReplyFixture.h"
+// the journal of accepted replies, and the filing of answered forms by their reply Ids.
+#include "SendFixture.h"
 
 #include "mail/transport/MailError.h"
 #include "mailsupport/DovecotServer.h"
-#include "mailsupport/RecordingProgress.h"
-#include "mailsupport/SmtpServer.h"
 #include "profiles/StoreWriteError.h"
 #include "submissions/replies/ReplyFiling.h"
-#include "submissions/replies/SendRepliesController.h"
 #include "submissions/replies/SentReplyJournal.h"
 
 #include <QDir>
-#include <QJsonArray>
 
 namespace velmora::test {
 namespace {
 
 namespace T = ReplyTexts;
 
-QString Field(const QJsonObject& o, const char* name)
-{
-    return o.value(QLatin1String(name)).toString();
-}
-
-QJsonObject Part(const ReceivedSmtpMessage& m, int i)
-{
-    return m.summary.value(QStringLiteral("parts")).toArray().at(i).toObject();
-}
-
-class SendRepliesTest : public ReplyFixture {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.error().toStdString(); }
-
-    // The profile's route is the test server's plain listener.
-    void UseServerRoute()
-    {
-        RSMTPHost route;
-        route.Id = QStringLiteral("smtp1");
-        route.Name = QStringLiteral("Local");
-        route.Host = QStringLiteral("127.0.0.1");
-        route.Port = server.startTlsPort();
-        route.MailAgent = QStringLiteral("Velmora");
-        route.Default = QStringLiteral("yes");
-        route.SenderEmail = QStringLiteral("owner@example.org");
-        route.Security = QStringLiteral("none");
-        WriteProfileFile(StoreFileName::Smtp, {EncodeRecord(route)});
-    }
-    void Keep(const char* input, const char* output)
-    {
-        WriteProfileFile(StoreFileName::GeneralSet, {QStringLiteral("KeepInput=%1").arg(QLatin1String(input)),
-                                                     QStringLiteral("KeepOutput=%1").arg(QLatin1String(output)),
-                                                     QStringLiteral("DelOrder=no")});
-    }
-    // Prepares replies to all forms from the default template and sends them.
-    void ReplyToAllAndSend()
-    {
-        EditorOk();
-        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain04")));
-        messages.calls.clear();
-        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain03")));
-    }
-    QList<RMailUnitIn> Forms(int count, const QString& refusedAt = QString())
-    {
-        QList<RMailUnitIn> forms;
-        for (int i = 1; i <= count; ++i) {
-            const QString email = QString::number(i) == refusedAt ? QStringLiteral("refused%1@example.org").arg(i)
-                                                                  : QStringLiteral("visitor%1@example.org").arg(i);
-            forms.append(Form(QStringLiteral("m%1").arg(i), email, QStringLiteral("Jørgen Ærø %1").arg(i),
-                              QStringLiteral("Tromsø <!=name>")));
-        }
-        return forms;
-    }
-
-    SmtpServer server{QStringLiteral("owner"), QStringLiteral("secret")};
-    RecordingProgress progress;
-    SendRepliesController sending{op, commands, {messages, progress, agents}};
-};
+class SendRepliesTest : public SendFixture {};
 
 TEST_F(SendRepliesTest, RepliesToTwentyFormsArriveFilledAndTheFormsMoveToTheDatabase)
 {
@@ -250,23 +189,42 @@ TEST_F(SendRepliesTest, ABadReplyStopsTheRunBeforeConnecting)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// What an interrupted run journalled is filed once at the next opening, whatever the outbox
+// holds by then: a reply still there is filed normally, a reply whose line is gone still files
+// its form (the visitor was answered), a line naming neither changes nothing. Nothing is sent.
 TEST_F(SendRepliesTest, RepliesJournalledBeforeACrashAreFiledUnsentAtTheNextOpening)
 {
     WriteUsableProfile();
     UseServerRoute();
-    WriteSubmissions(Forms(3));
+    Keep("yes", "yes");
+    QList<RMailUnitIn> forms = Forms(3);
+    forms[0].Replied = forms[1].Replied = QStringLiteral("yes");
+    WriteSubmissions(forms);
     WriteProfileFile(StoreFileName::ReplTemp, {ReplyLine("m1abc", "m1", "visitor1@example.org"),
                                                ReplyLine("m2abc", "m2", "visitor2@example.org")});
-    ASSERT_TRUE(SentReplyJournal(ProfileFolder(ProfileId)).Append(QStringLiteral("m2abc")));
+    const SentReplyJournal journal(ProfileFolder(ProfileId));
+    ASSERT_TRUE(journal.Append(QStringLiteral("m2abc"), QStringLiteral("m2")).isEmpty());
+    ASSERT_TRUE(journal.Append(QStringLiteral("m3gone"), QStringLiteral("m3")).isEmpty());
+    ASSERT_TRUE(journal.Append(QStringLiteral("zzzxyz"), QStringLiteral("zzz")).isEmpty());
 
     OpenOperatorMode();
 
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_EQ(StoredLines(StoreFileName::ReplTemp), QStringList{ReplyLine("m1abc", "m1", "visitor1@example.org")});
-    EXPECT_EQ(StoredDatabase().size(), 1);
-    EXPECT_EQ(StoredDatabase().at(0).Id, QStringLiteral("m2"));
-    EXPECT_EQ(list.rows.size(), 2);
-    EXPECT_FALSE(QFile::exists(SentReplyJournal(op.ProfileFolder).Path()));
+    EXPECT_EQ(StoredSubmissions(), QList<RMailUnitIn>{forms.at(0)});
+    QStringList filed;
+    for (const RDatabaseUnit& record : StoredDatabase())
+        filed.append(record.Id);
+    EXPECT_EQ(filed, (QStringList{"m2", "m3"}));
+    EXPECT_EQ(StoredLines(StoreFileName::SubmPerm), EncodeRecords(forms.mid(1)));
+    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), QStringList{ReplyLine("m2abc", "m2", "visitor2@example.org")});
+    EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
+    EXPECT_EQ(op.ReplyList, StoredLines(StoreFileName::ReplTemp));
+    EXPECT_EQ(list.rows.size(), 1);
+    EXPECT_FALSE(journal.Exists());
+
+    OpenOperatorMode(); // filed once: a second opening finds nothing more to do
+    EXPECT_EQ(StoredDatabase().size(), 2);
 }
 
 TEST_F(SendRepliesTest, EmptyOutboxAndARouteThatFailsWithoutAnErrorChangeNothing)
@@ -359,6 +317,12 @@ protected:
     }
 };
 
+AcceptedReply Accepted(const QString& line)
+{
+    const RMailUnitOut reply = DecodeRecord<RMailUnitOut>(line);
+    return {reply.Id, reply.SubmissionId, line};
+}
+
 TEST_F(ReplyFilingTest, TwoRepliesToOneFormAndAFormThatIsGone)
 {
     op.ProfileSettings.SetValue(QStringLiteral("KeepInput"), QStringLiteral("yes"));
@@ -371,8 +335,11 @@ TEST_F(ReplyFilingTest, TwoRepliesToOneFormAndAFormThatIsGone)
                     ReplyLine("r4", "s1", "w")};
     WriteProfileFile(StoreFileName::DbMain, {EncodeRecord(RDatabaseUnit{"d0", {}, "a@b", "A", {}})});
 
-    EXPECT_EQ(ReplyFiling::File(op, {true, true, false, true}), 3);
+    const ReplyFiling::Result result = ReplyFiling::File(
+        op, {Accepted(op.ReplyList.at(0)), Accepted(op.ReplyList.at(1)), Accepted(op.ReplyList.at(3))});
 
+    EXPECT_EQ(result.repliesRemoved, 3);
+    EXPECT_EQ(result.filedSubmissions, (QStringList{"s1", "s1"}));
     EXPECT_EQ(StoredLines(StoreFileName::ReplTemp), QStringList{ReplyLine("r3", "s2", "z")});
     EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), QStringList{other});
     EXPECT_EQ(StoredLines(StoreFileName::SubmPerm), (QStringList{later, older}));
@@ -382,43 +349,54 @@ TEST_F(ReplyFilingTest, TwoRepliesToOneFormAndAFormThatIsGone)
     for (const RDatabaseUnit& d : StoredDatabase())
         emails.append(d.Email);
     EXPECT_EQ(emails, (QStringList{"a@b", "new@example.org", "old@example.org"}));
+    EXPECT_EQ(op.ReplyList, StoredLines(StoreFileName::ReplTemp));
+    EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
 }
 
-TEST_F(ReplyFilingTest, AFailedWriteStopsTheLaterFiles)
+// The outbox changed between the send and the filing (a reply deleted, another added in front):
+// exactly the replies that went out are filed, found by their Ids, never by their old places.
+TEST_F(ReplyFilingTest, FilesTheAcceptedRepliesByIdInAnOutboxThatChanged)
 {
-    op.ProfileSettings.SetValue(QStringLiteral("KeepInput"), QStringLiteral("yes"));
     op.ProfileSettings.SetValue(QStringLiteral("KeepOutput"), QStringLiteral("yes"));
+    op.SubmissionList = {SubmissionLine("s1", "a@x"), SubmissionLine("s2", "b@x"), SubmissionLine("s3", "c@x"),
+                         SubmissionLine("s4", "d@x")};
+    const QString r1 = ReplyLine("r1", "s1", "a@x");
+    const QString r2 = ReplyLine("r2", "s2", "b@x");
+    const QString r3 = ReplyLine("r3", "s3", "c@x");
+    const QString r4 = ReplyLine("r4", "s4", "d@x");
+    op.ReplyList = {r1, r2, r3};
+    const QList<AcceptedReply> wentOut{Accepted(r1), Accepted(r3)}; // the run's places 0 and 2
+    op.ReplyList = {r4, r2, r3}; // meanwhile r1 was deleted and r4 prepared
+
+    ReplyFiling::File(op, wentOut);
+
+    EXPECT_EQ(StoredLines(StoreFileName::ReplTemp), (QStringList{r4, r2}));
+    EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), (QStringList{SubmissionLine("s2", "b@x"), SubmissionLine("s4", "d@x")}));
+    QStringList filed;
+    for (const RDatabaseUnit& d : StoredDatabase())
+        filed.append(d.Id);
+    EXPECT_EQ(filed, (QStringList{"s1", "s3"}));
+    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), (QStringList{r1, r3})); // what was sent is kept
+    EXPECT_EQ(op.ReplyList, (QStringList{r4, r2}));
+}
+
+// dbmain.vdb is only appended to: filing never reads it, so its lines stay byte for byte as they
+// were (a name stored in Latin-1 by another program, a line that is no record).
+TEST_F(ReplyFilingTest, AppendsToTheArchiveWithoutReadingIt)
+{
+    const QByteArray archive("d0\x03" "\x03" "a@b\x03" "Jos\xe9\x03" "\x03\r\nnot a record at all\r\n");
+    QFile file(op.DbMainPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
     op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
     op.ReplyList = {ReplyLine("r1", "s1", "x")};
-    ASSERT_TRUE(QDir().mkpath(op.DbMainPath)); // dbmain.vdb cannot be written
-    EXPECT_THROW(ReplyFiling::File(op, {true}), StoreWriteError);
-    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), QStringList{ReplyLine("r1", "s1", "x")});
-    EXPECT_TRUE(QFile::exists(op.ReplTempPath));
-    EXPECT_TRUE(StoredLines(StoreFileName::ReplTemp).isEmpty());
-    EXPECT_FALSE(QFile::exists(op.SubmPermPath));
-    EXPECT_FALSE(QFile::exists(op.SubmTempPath));
-}
-
-TEST_F(ReplyFilingTest, FilingAgainAfterAFailedOutboxWriteKeepsEachReplyOnce)
-{
-    op.ProfileSettings.SetValue(QStringLiteral("KeepOutput"), QStringLiteral("yes"));
-    const QString reply = ReplyLine("r1", "s1", "x");
-    const SentReplyJournal journal(op.ProfileFolder);
-    ASSERT_TRUE(journal.Append(QStringLiteral("r1")));
-    op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
-    op.ReplyList = {reply};
-    ASSERT_TRUE(QDir().mkpath(op.ReplTempPath)); // repltemp.vdb cannot be written
-    EXPECT_THROW(ReplyFiling::File(op, {true}, nullptr, &journal), StoreWriteError);
-    ASSERT_TRUE(QDir().rmdir(op.ReplTempPath));
-
-    // The next opening files the journalled reply again from the files as they were left.
-    op.SubmissionList = {SubmissionLine("s1", "a@example.org")};
-    op.ReplyList = {reply};
-    EXPECT_EQ(ReplyFiling::File(op, {true}, nullptr, &journal), 1);
-    EXPECT_EQ(StoredLines(StoreFileName::ReplPerm), QStringList{reply});
-    EXPECT_TRUE(StoredLines(StoreFileName::ReplTemp).isEmpty());
-    EXPECT_EQ(StoredDatabase().size(), 1);
-    EXPECT_EQ(journal.Ids(), QSet<QString>{QStringLiteral("r1")}); // the note is not taken for a reply
+    ReplyFiling::File(op, {Accepted(op.ReplyList.at(0))});
+    QFile stored(op.DbMainPath);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_TRUE(bytes.startsWith(archive));
+    EXPECT_EQ(DecodeRecord<RDatabaseUnit>(LoadLineList(op.DbMainPath).last()).Id, QStringLiteral("s1"));
 }
 
 } // namespace

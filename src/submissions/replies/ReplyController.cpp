@@ -1,9 +1,9 @@
 #include "submissions/replies/ReplyController.h"
 
-#include "profiles/StoreWriteError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreCommit.h"
 #include "shell/core/ShellState.h"
 #include "shell/foundation/TextUtils.h"
 #include "submissions/operator/OperatorState.h"
@@ -16,16 +16,6 @@
 namespace velmora {
 
 namespace T = ReplyTexts;
-
-namespace {
-
-void Save(const QString& path, const LineList& lines)
-{
-    if (!SaveLineList(path, lines))
-        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
-}
-
-} // namespace
 
 ReplyController::ReplyController(ShellState& shell, OperatorState& state, ReplyWork& work, CommandRegistry& commands,
                                  ReplyEditorController& editor, Ports ports)
@@ -96,30 +86,32 @@ bool ReplyController::RunEditor()
     return true;
 }
 
-void ReplyController::StoreCurrentReply()
+void ReplyController::StoreCurrentReply(LineList& replies) const
 {
     const QString line = EncodeRecord(state_.CurrentReply);
     if (work_.CurrentReplyIndex == -1)
-        state_.ReplyList.append(line);
+        replies.append(line);
     else
-        state_.ReplyList[work_.CurrentReplyIndex] = line;
+        replies[work_.CurrentReplyIndex] = line;
 }
 
-void ReplyController::SetReplied(int formIndex, bool replied)
+void ReplyController::SetReplied(LineList& submissions, int formIndex, bool replied)
 {
-    RMailUnitIn form = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(formIndex));
+    RMailUnitIn form = DecodeRecord<RMailUnitIn>(submissions.at(formIndex));
     form.Replied = replied ? QStringLiteral("yes") : QStringLiteral("no");
-    state_.SubmissionList[formIndex] = EncodeRecord(form);
+    submissions[formIndex] = EncodeRecord(form);
 }
 
-void ReplyController::SaveReplies()
+void ReplyController::CommitLists(LineList replies, std::optional<LineList> submissions)
 {
-    Save(state_.ReplTempPath, state_.ReplyList);
-}
-
-void ReplyController::SaveSubmissions()
-{
-    Save(state_.SubmTempPath, state_.SubmissionList);
+    StoreCommit commit(state_.ProfileFolder);
+    commit.ReplaceLines(state_.ReplTempPath, replies);
+    if (submissions)
+        commit.ReplaceLines(state_.SubmTempPath, *submissions);
+    commit.Commit();
+    state_.ReplyList = std::move(replies);
+    if (submissions)
+        state_.SubmissionList = std::move(*submissions);
 }
 
 void ReplyController::ReplyToForm()
@@ -131,10 +123,11 @@ void ReplyController::ReplyToForm()
         StartNewReply(state_.CurrentSubmission);
     if (!RunEditor())
         return;
-    StoreCurrentReply();
-    SetReplied(state_.CurrentFormIndex, true);
-    SaveReplies();
-    SaveSubmissions();
+    LineList replies = state_.ReplyList;
+    StoreCurrentReply(replies);
+    LineList submissions = state_.SubmissionList;
+    SetReplied(submissions, state_.CurrentFormIndex, true);
+    CommitLists(std::move(replies), std::move(submissions));
     commands_.Run(QStringLiteral("actSubm_ListContent"));
 }
 
@@ -149,8 +142,9 @@ void ReplyController::EditReply()
     }
     if (!RunEditor())
         return;
-    StoreCurrentReply();
-    SaveReplies();
+    LineList replies = state_.ReplyList;
+    StoreCurrentReply(replies);
+    CommitLists(std::move(replies), std::nullopt);
     ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Replying in operator mode: "Reply to form", "Edit reply", "Reply to all forms" and "Delete
 // selected replies" on OperatorState. A form has at most one prepared reply; a form with a reply
-// has Replied "yes". Every change is saved before the command ends, repltemp.vdb first, so that a
-// form is never stored as replied without its reply.
+// has Replied "yes". A command computes the new repltemp.vdb and submtemp.vdb, writes both in one
+// store commit (so a form is never stored as replied without its reply, nor the reverse), and
+// only then takes the new lists into memory; a failed write leaves files and lists as they were.
 
 #include "shell/foundation/RecordKinds.h"
 #include "shell/foundation/StoreFile.h"
@@ -49,13 +50,14 @@ private:
     [[nodiscard]] bool LoadCurrentForm();
     void StartNewReply(const RMailUnitIn& form);
     [[nodiscard]] bool RunEditor();
-    void StoreCurrentReply();
-    void SetReplied(int formIndex, bool replied);
-    void SaveReplies();
-    void SaveSubmissions();
+    void StoreCurrentReply(LineList& replies) const;
+    static void SetReplied(LineList& submissions, int formIndex, bool replied);
+    // Writes the new outbox (and the new submissions, when given) in one store commit, then makes
+    // them the lists in memory. Throws StoreWriteError with nothing changed.
+    void CommitLists(LineList replies, std::optional<LineList> submissions);
     // One reply per form from CurrentReply as the editor left it (the template's text filled for
-    // each form when a text template is in use); every form is marked replied.
-    [[nodiscard]] LineList RepliesForAllForms(const std::optional<RReplyUnit>& inUse);
+    // each form when a text template is in use); every form of submissions is marked replied.
+    [[nodiscard]] LineList RepliesForAllForms(LineList& submissions, const std::optional<RReplyUnit>& inUse);
     void DeleteFormViewReply();
     void DeleteCheckedReplies();
 

@@ -46,26 +46,25 @@ void ReplyController::ReplyToAll()
     std::optional<RReplyUnit> inUse;
     if (work_.ChosenTemplateIndex >= 0 && work_.ChosenTemplateIndex < state_.TemplateList.size())
         inUse = DecodeRecord<RReplyUnit>(state_.TemplateList.at(work_.ChosenTemplateIndex));
-    LineList replies = RepliesForAllForms(inUse);
-    state_.ReplyList = std::move(replies);
-    SaveReplies();
-    SaveSubmissions();
+    LineList submissions = state_.SubmissionList;
+    LineList replies = RepliesForAllForms(submissions, inUse);
+    CommitLists(std::move(replies), std::move(submissions));
     (void)ports_.messages.GetAnswer(T::Info, T::Completed, T::AllPrepared);
     // "List of submitted forms": the list is shown, also when the command came from the form view.
     commands_.Run(QStringLiteral("actSubmList02"));
 }
 
-LineList ReplyController::RepliesForAllForms(const std::optional<RReplyUnit>& inUse)
+LineList ReplyController::RepliesForAllForms(LineList& submissions, const std::optional<RReplyUnit>& inUse)
 {
     const bool fillText = inUse && inUse->Format != QLatin1String("html");
     const RMailUnitOut shared = state_.CurrentReply;
     const QStringList fieldNames = fillText ? StructureFieldNames(state_.FormStructure) : QStringList();
     LineList replies;
-    replies.reserve(state_.SubmissionList.size());
-    for (qsizetype i = 0; i < state_.SubmissionList.size(); ++i) {
-        RMailUnitIn form = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(i));
+    replies.reserve(submissions.size());
+    for (qsizetype i = 0; i < submissions.size(); ++i) {
+        RMailUnitIn form = DecodeRecord<RMailUnitIn>(submissions.at(i));
         form.Replied = QStringLiteral("yes");
-        state_.SubmissionList[i] = EncodeRecord(form);
+        submissions[i] = EncodeRecord(form);
         RMailUnitOut reply = shared;
         reply.Id = form.Id + RandomLetters(3);
         reply.SubmissionId = form.Id;
@@ -94,13 +93,13 @@ void ReplyController::DeleteFormViewReply()
     if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteFormReplyQuestion) == T::Cancel)
         return;
     const int index = state_.CurrentFormIndex;
-    SetReplied(index, false);
-    const QString id = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(index)).Id;
-    const int reply = FindReply(state_, id);
-    if (reply != -1)
-        state_.ReplyList.removeAt(reply);
-    SaveReplies();
-    SaveSubmissions();
+    LineList submissions = state_.SubmissionList;
+    SetReplied(submissions, index, false);
+    const QString id = DecodeRecord<RMailUnitIn>(submissions.at(index)).Id;
+    LineList replies = state_.ReplyList;
+    if (const int reply = FindReply(state_, id); reply != -1)
+        replies.removeAt(reply);
+    CommitLists(std::move(replies), std::move(submissions));
     commands_.Run(QStringLiteral("actSubmRev01"));
 }
 
@@ -125,13 +124,12 @@ void ReplyController::DeleteCheckedReplies()
     if (ports_.messages.GetAnswer(T::Question, T::Confirm, T::DeleteRepliesQuestion) == T::Cancel)
         return;
     ReplyLinks links(state_.ReplyList);
+    LineList submissions = state_.SubmissionList;
     for (const auto& [row, id] : replied) {
-        SetReplied(row, false);
+        SetReplied(submissions, row, false);
         links.MarkLastReply(id);
     }
-    state_.ReplyList = links.Remaining(state_.ReplyList);
-    SaveReplies();
-    SaveSubmissions();
+    CommitLists(links.Remaining(state_.ReplyList), std::move(submissions));
     commands_.Run(QStringLiteral("actSubm_ListContent"));
 }
 

@@ -72,10 +72,12 @@ void ReplyEditorController::FillFromTemplate(const RReplyUnit& t)
     r.SenderName = t.SenderName;
     r.Subject = t.Subject;
     r.TemplateId = t.Id;
-    r.Attachment = t.Attachment;
     r.Format = t.Format;
     r.ServerSenderEmail = state_.OutgoingRoute.SenderEmail;
     const bool html = t.Format == QLatin1String("html");
+    // An HTML reply carries no attachment (its editor cannot show or remove one), whatever an
+    // HTML template still holds from a time when it was a text template.
+    r.Attachment = html ? QString() : t.Attachment;
     r.HtmlPage = html ? t.HtmlPage : QString();
     r.Text = html ? QString() : fnSubm_CreateReplyText(t.Text, state_.FormStructure, state_.CurrentSubmission.Body);
 }

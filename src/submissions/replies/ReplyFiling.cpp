@@ -1,13 +1,11 @@
 #include "submissions/replies/ReplyFiling.h"
 
-#include "profiles/StoreWriteError.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreCommit.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/replies/SentReplyJournal.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -20,102 +18,98 @@ bool IsYes(const OperatorState& state, const char* key)
     return state.ProfileSettings.GetValue(QLatin1String(key)) == QLatin1String("yes");
 }
 
-void Fail(const QString& path)
-{
-    throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
-}
-
-void WriteWhole(const QString& path, const LineList& lines)
-{
-    if (!SaveLineList(path, lines))
-        Fail(path);
-}
-
-void AppendAll(const QString& path, const LineList& lines)
-{
-    for (const QString& line : lines)
-        if (!AppendLine(path, line))
-            Fail(path);
-}
-
-// Submission Id -> its line indices, ascending; the last one not yet taken is the one found.
-QHash<QString, QList<qsizetype>> SubmissionIndex(const LineList& submissions)
+// Id -> line indices, ascending; the last index not yet taken is the one a search finds.
+template <typename Record>
+QHash<QString, QList<qsizetype>> IndexBy(const LineList& lines, QString Record::*field)
 {
     QHash<QString, QList<qsizetype>> index;
-    index.reserve(submissions.size());
-    for (qsizetype i = 0; i < submissions.size(); ++i)
-        index[DecodeRecord<RMailUnitIn>(submissions.at(i)).Id].append(i);
+    index.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        index[DecodeRecord<Record>(lines.at(i)).*field].append(i);
     return index;
 }
 
-// Writes in the order that never leaves a reply sent twice or a form without its record:
-// replperm.vdb, repltemp.vdb, dbmain.vdb, submperm.vdb, submtemp.vdb.
-void WriteFiled(OperatorState& state, const SentReplyJournal* journal, const QStringList& keptReplyIds)
+// Takes the first line with the Id from the index (reply Ids are unique in practice).
+qsizetype TakeFirst(QHash<QString, QList<qsizetype>>& index, const QString& id)
 {
-    AppendAll(state.ReplPermPath, state.KeptReplyList);
-    if (journal)
-        (void)journal->MarkKept(keptReplyIds);
-    WriteWhole(state.ReplTempPath, state.ReplyList);
-    if (QFileInfo(QFileInfo(state.DbMainPath).path()).isDir())
-        WriteWhole(state.DbMainPath, state.DatabaseList);
-    AppendAll(state.SubmPermPath, state.KeptSubmissionList);
-    WriteWhole(state.SubmTempPath, state.SubmissionList);
-    state.KeptSubmissionList.clear();
-    state.KeptReplyList.clear();
-    // dbmain.vdb is read for this write only; the archive is not kept in memory afterwards.
-    state.DatabaseList.clear();
+    auto found = index.find(id);
+    return found == index.end() || found->isEmpty() ? -1 : found->takeFirst();
+}
+
+qsizetype TakeLast(QHash<QString, QList<qsizetype>>& index, const QString& id)
+{
+    auto found = index.find(id);
+    return found == index.end() || found->isEmpty() ? -1 : found->takeLast();
+}
+
+LineList Without(const LineList& lines, const QList<bool>& removed)
+{
+    LineList kept;
+    kept.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!removed.at(i))
+            kept.append(lines.at(i));
+    return kept;
 }
 
 } // namespace
 
-int ReplyFiling::File(OperatorState& state, const QList<bool>& accepted, QStringList* filedSubmissions,
-                      const SentReplyJournal* journal)
+ReplyFiling::Result ReplyFiling::File(OperatorState& state, const QList<AcceptedReply>& accepted)
 {
     const bool keepOutput = IsYes(state, "KeepOutput");
-    const QSet<QString> keptBefore = journal ? journal->KeptIds() : QSet<QString>();
-    QStringList keptReplyIds;
     const bool keepInput = IsYes(state, "KeepInput");
-    state.DatabaseList = LoadLineList(state.DbMainPath);
-    state.KeptSubmissionList.clear();
-    state.KeptReplyList.clear();
-    QHash<QString, QList<qsizetype>> index = SubmissionIndex(state.SubmissionList);
-    QList<bool> removed(state.SubmissionList.size(), false);
-    LineList remaining;
-    int filed = 0;
-    for (qsizetype i = 0; i < state.ReplyList.size(); ++i) {
-        const QString& line = state.ReplyList.at(i);
-        if (!accepted.value(i, false)) {
-            remaining.append(line);
+    QHash<QString, QList<qsizetype>> replyIndex = IndexBy(state.ReplyList, &RMailUnitOut::Id);
+    QHash<QString, QList<qsizetype>> formIndex = IndexBy(state.SubmissionList, &RMailUnitIn::Id);
+    QList<bool> replyGone(state.ReplyList.size(), false);
+    QList<bool> formGone(state.SubmissionList.size(), false);
+    LineList keptReplies;
+    LineList keptForms;
+    LineList records;
+    Result result;
+    QSet<QString> seen;
+    for (const AcceptedReply& reply : accepted) {
+        if (reply.replyId.isEmpty() || seen.contains(reply.replyId))
             continue;
+        seen.insert(reply.replyId);
+        QString line = reply.line;
+        QString submissionId = reply.submissionId;
+        if (const qsizetype at = TakeFirst(replyIndex, reply.replyId); at >= 0) {
+            replyGone[at] = true;
+            ++result.repliesRemoved;
+            if (line.isEmpty())
+                line = state.ReplyList.at(at);
+            if (submissionId.isEmpty())
+                submissionId = DecodeRecord<RMailUnitOut>(state.ReplyList.at(at)).SubmissionId;
         }
-        ++filed;
-        state.CurrentReply = DecodeRecord<RMailUnitOut>(line);
-        if (keepOutput && !keptBefore.contains(state.CurrentReply.Id)) {
-            state.KeptReplyList.append(line);
-            keptReplyIds.append(state.CurrentReply.Id);
-        }
-        auto found = index.find(state.CurrentReply.SubmissionId);
-        if (found == index.end() || found->isEmpty())
+        if (keepOutput && !line.isEmpty())
+            keptReplies.append(line);
+        const qsizetype form = submissionId.isEmpty() ? -1 : TakeLast(formIndex, submissionId);
+        if (form < 0)
             continue;
-        const qsizetype at = found->takeLast();
-        removed[at] = true;
+        formGone[form] = true;
         if (keepInput)
-            state.KeptSubmissionList.append(state.SubmissionList.at(at));
-        state.CurrentSubmission = DecodeRecord<RMailUnitIn>(state.SubmissionList.at(at));
-        state.DatabaseList.append(EncodeRecord(SubmissionDisposal::ArchiveRecord(state.CurrentSubmission)));
-        if (filedSubmissions)
-            filedSubmissions->append(state.CurrentSubmission.Id);
+            keptForms.append(state.SubmissionList.at(form));
+        const RMailUnitIn submission = DecodeRecord<RMailUnitIn>(state.SubmissionList.at(form));
+        records.append(EncodeRecord(SubmissionDisposal::ArchiveRecord(submission)));
+        result.filedSubmissions.append(submission.Id);
     }
-    LineList submissions;
-    submissions.reserve(state.SubmissionList.size());
-    for (qsizetype i = 0; i < state.SubmissionList.size(); ++i)
-        if (!removed.at(i))
-            submissions.append(state.SubmissionList.at(i));
-    state.ReplyList = std::move(remaining);
-    state.SubmissionList = std::move(submissions);
 
-    WriteFiled(state, journal, keptReplyIds);
-    return filed;
+    LineList replies = Without(state.ReplyList, replyGone);
+    LineList submissions = Without(state.SubmissionList, formGone);
+    StoreCommit commit(state.ProfileFolder);
+    if (result.repliesRemoved > 0)
+        commit.ReplaceLines(state.ReplTempPath, replies);
+    if (!result.filedSubmissions.isEmpty())
+        commit.ReplaceLines(state.SubmTempPath, submissions);
+    commit.AppendLines(state.DbMainPath, records);
+    commit.AppendLines(state.SubmPermPath, keptForms);
+    commit.AppendLines(state.ReplPermPath, keptReplies);
+    commit.Remove(SentReplyJournal(state.ProfileFolder).Path());
+    commit.Commit();
+
+    state.ReplyList = std::move(replies);
+    state.SubmissionList = std::move(submissions);
+    return result;
 }
 
 } // namespace velmora

@@ -20,14 +20,14 @@ using ComposeAt = std::function<MailResult(size_t, ComposedMail&)>;
 class ReportingOutbox : public SmtpOutbox {
 public:
     ReportingOutbox(size_t count, const ComposeAt& compose, ProgressSink& progress, SendingProgress& sending,
-                    const std::function<void(size_t)>& onAccepted)
+                    const AcceptedCallback& onAccepted)
         : count_(count), compose_(compose), progress_(progress), sending_(sending), onAccepted_(onAccepted)
     {
     }
 
     bool hasNext() const override
     {
-        if (next_ >= count_)
+        if (next_ >= count_ || stopped_)
             return false;
         if (next_ > 0 && progress_.CancelRequested())
             cancelled_ = true;
@@ -38,25 +38,28 @@ public:
 
     void messageSent() override
     {
-        onAccepted_(next_ - 1);
+        if (!onAccepted_(next_ - 1))
+            stopped_ = true;
         sending_.MessageSent(static_cast<qint64>(next_) - 1);
     }
 
     [[nodiscard]] bool Cancelled() const { return cancelled_; }
+    [[nodiscard]] bool Stopped() const { return stopped_; }
 
 private:
     size_t count_;
     const ComposeAt& compose_;
     ProgressSink& progress_;
     SendingProgress& sending_;
-    const std::function<void(size_t)>& onAccepted_;
+    const AcceptedCallback& onAccepted_;
     size_t next_ = 0;
     mutable bool cancelled_ = false;
+    bool stopped_ = false;
 };
 
 std::optional<SmtpRunOutcome> RunOutbox(size_t count, const ComposeAt& compose, const RSMTPHost& route,
                                         ProgressSink& progress, const SmtpRouteOptions& options,
-                                        const std::function<void(size_t)>& onAccepted)
+                                        const AcceptedCallback& onAccepted)
 {
     if (count == 0 || route.Host.trimmed().isEmpty() || route.Port > 65535)
         return std::nullopt;
@@ -70,6 +73,7 @@ std::optional<SmtpRunOutcome> RunOutbox(size_t count, const ComposeAt& compose, 
     SmtpSession session(socket, SmtpSessionSettingsFor(route, options), outbox);
     outcome.result = MailRun(options.timeouts).run(session);
     outcome.cancelled = outbox.Cancelled();
+    outcome.stopped = outbox.Stopped();
     return outcome;
 }
 
@@ -77,7 +81,7 @@ std::optional<SmtpRunOutcome> RunOutbox(size_t count, const ComposeAt& compose, 
 
 std::optional<SmtpRunOutcome> SendRepliesBySmtp(const TMailUnitList& list, const RSMTPHost& route,
                                                 ProgressSink& progress, const SmtpRouteOptions& options,
-                                                const std::function<void(size_t)>& onAccepted)
+                                                const AcceptedCallback& onAccepted)
 {
     const ComposeAt compose = [&](size_t i, ComposedMail& mail) {
         return MimeWriter::Compose(*list.at(i), route.MailAgent, QDateTime::currentDateTime(), mail);
@@ -87,7 +91,7 @@ std::optional<SmtpRunOutcome> SendRepliesBySmtp(const TMailUnitList& list, const
 
 std::optional<SmtpRunOutcome> SendEachBySmtp(size_t count, const MailUnitSource& source, const RSMTPHost& route,
                                              ProgressSink& progress, const SmtpRouteOptions& options,
-                                             const std::function<void(size_t)>& onAccepted)
+                                             const AcceptedCallback& onAccepted)
 {
     const ComposeAt compose = [&](size_t i, ComposedMail& mail) {
         const std::unique_ptr<TMailUnit> unit = source(i);

@@ -8,6 +8,10 @@
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreCommit.h"
+#include "shell/foundation/StoreError.h"
+#include "shell/foundation/StoreIo.h"
+#include "shell/foundation/TextUtils.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/ReplyFiling.h"
 #include "submissions/replies/ReplyPreflight.h"
@@ -22,10 +26,12 @@ namespace velmora {
 namespace T = ReplyTexts;
 
 struct SendRepliesController::RouteReport {
-    QList<bool> accepted;
+    int total = 0;
+    QList<AcceptedReply> accepted; // in the order they went out
     MailResult result;
     bool cancelled = false;
-    [[nodiscard]] int SentCount() const { return static_cast<int>(accepted.count(true)); }
+    QString journalError; // a journal line that could not be written; the run stopped there
+    [[nodiscard]] int SentCount() const { return static_cast<int>(accepted.size()); }
 };
 
 namespace {
@@ -63,7 +69,7 @@ SendRepliesController::SendRepliesController(OperatorState& state, CommandRegist
         std::function<void()> open = opening->handler;
         commands_.SetHandler(QStringLiteral("actMainWork01"), [this, open] {
             open();
-            if (state_.IsOpen && FileJournalledReplies() > 0)
+            if (state_.IsOpen && RecoverStore())
                 commands_.Run(QStringLiteral("actSubm_ListContent"));
         });
     }
@@ -92,22 +98,35 @@ bool SendRepliesController::PassesChecks()
     return true;
 }
 
-bool SendRepliesController::Send(RouteReport& report)
+bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
 {
-    const QList<RMailUnitOut> replies = DecodeRecords<RMailUnitOut>(state_.ReplyList);
+    const QList<RMailUnitOut> replies = DecodeRecords<RMailUnitOut>(lines);
+    report.total = static_cast<int>(replies.size());
+    const auto accept = [&](qsizetype i) {
+        report.accepted.append({replies.at(i).Id, replies.at(i).SubmissionId, lines.at(i)});
+    };
     const TMailUnitList units = UnitsFor(replies);
-    report.accepted = QList<bool>(replies.size(), false);
     const RSMTPHost& route = state_.OutgoingRoute;
+    const SentReplyJournal journal(state_.ProfileFolder);
     if (MailRouteForId(route.Id) != MailRoute::Server) {
         if (!SendAgentMail(route.Id, units, ports_.progress, ports_.agents))
             return false;
-        report.accepted.fill(true);
+        // A mail agent reports the whole list at once; the journal still keeps the replies from
+        // going out again should the filing fail. A line it cannot take changes nothing here:
+        // every reply has gone out, and a failed filing is reported on its own.
+        bool journalling = true;
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            accept(i);
+            journalling = journalling && journal.Append(replies.at(i).Id, replies.at(i).SubmissionId).isEmpty();
+        }
         return true;
     }
-    const SentReplyJournal journal(state_.ProfileFolder);
-    const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t i) {
-        report.accepted[static_cast<qsizetype>(i)] = true;
-        (void)journal.Append(replies.at(static_cast<qsizetype>(i)).Id);
+    const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t n) {
+        const auto i = static_cast<qsizetype>(n);
+        accept(i);
+        // On disk before the next message goes out; when it cannot be, nothing more goes out.
+        report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
+        return report.journalError.isEmpty();
     });
     if (!outcome)
         return false;
@@ -118,14 +137,18 @@ bool SendRepliesController::Send(RouteReport& report)
 
 void SendRepliesController::SendReplies()
 {
+    // Replies an earlier run sent but could not file are filed first, so none goes out twice.
+    if (RecoverStore())
+        commands_.Run(QStringLiteral("actSubm_ListContent"));
     if (state_.ReplyList.isEmpty()) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::NothingToSend);
         return;
     }
     if (!PassesChecks())
         return;
+    const LineList lines = state_.ReplyList; // what this run sends and files, fixed before it connects
     RouteReport report;
-    if (!Send(report)) {
+    if (!Send(lines, report)) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::RouteFailed);
         return;
     }
@@ -134,23 +157,21 @@ void SendRepliesController::SendReplies()
 
 void SendRepliesController::Finish(const RouteReport& report)
 {
-    const int total = static_cast<int>(report.accepted.size());
     const int sent = report.SentCount();
     QStringList answered;
-    if (sent > 0) {
-        const SentReplyJournal journal(state_.ProfileFolder);
-        ReplyFiling::File(state_, report.accepted, &answered, &journal);
-        (void)journal.Clear();
-    }
+    if (sent > 0)
+        answered = ReplyFiling::File(state_, report.accepted).filedSubmissions;
     commands_.Run(QStringLiteral("actSubm_ListContent"));
     DeleteAtSource(answered);
+    if (!report.journalError.isEmpty())
+        throw StoreWriteError((report.journalError + QStringLiteral("\r\n") + SentCountText(sent, report.total)).toStdString());
     if (!report.result.ok()) {
         MailResult shown = report.result;
-        shown.text += QStringLiteral("\r\n") + SentCountText(sent, total);
+        shown.text += QStringLiteral("\r\n") + SentCountText(sent, report.total);
         throw MailError(shown);
     }
     if (report.cancelled)
-        (void)ports_.messages.GetAnswer(T::Info, T::Completed, SentCountText(sent, total));
+        (void)ports_.messages.GetAnswer(T::Info, T::Completed, SentCountText(sent, report.total));
 }
 
 void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
@@ -173,19 +194,33 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, text);
 }
 
+bool SendRepliesController::RecoverStore()
+{
+    const QString folder = state_.ProfileFolder;
+    const bool leftover = StoreIo::FileSize(JoinPath(folder, QString::fromLatin1(StoreCommit::RecordName))) != -1;
+    StoreCommit::Recover(folder);
+    if (leftover) {
+        // An interrupted command has just been completed: the lists follow the files.
+        state_.SubmissionList = LoadLineList(state_.SubmTempPath);
+        state_.ReplyList = LoadLineList(state_.ReplTempPath);
+    }
+    const bool journalled = SentReplyJournal(folder).Exists();
+    (void)FileJournalledReplies();
+    return leftover || journalled;
+}
+
 int SendRepliesController::FileJournalledReplies()
 {
     const SentReplyJournal journal(state_.ProfileFolder);
-    const QSet<QString> ids = journal.Ids();
-    if (ids.isEmpty())
+    if (!journal.Exists())
         return 0;
-    QList<bool> accepted;
-    accepted.reserve(state_.ReplyList.size());
-    for (const QString& line : state_.ReplyList)
-        accepted.append(ids.contains(DecodeRecord<RMailUnitOut>(line).Id));
-    const int filed = accepted.contains(true) ? ReplyFiling::File(state_, accepted, nullptr, &journal) : 0;
-    (void)journal.Clear();
-    return filed;
+    const QList<SentReplyJournal::Entry> entries = journal.Entries();
+    QList<AcceptedReply> accepted;
+    accepted.reserve(entries.size());
+    for (const SentReplyJournal::Entry& entry : entries)
+        accepted.append({entry.replyId, entry.submissionId, QString()});
+    (void)ReplyFiling::File(state_, accepted); // also removes the journal
+    return static_cast<int>(entries.size());
 }
 
 } // namespace velmora

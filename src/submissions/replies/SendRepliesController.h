@@ -1,12 +1,16 @@
 #pragma once
 // "Send replies" in operator mode: every prepared reply is checked before anything connects,
 // then sent through the profile's default outgoing route (an SMTP server or a local mail agent).
-// The replies the route accepted are filed (ReplyFiling) and the rest stay in the outbox; each
-// accepted reply is journalled the moment it is accepted (SentReplyJournal), and replies left in
-// the journal by an interrupted run are filed, unsent, when operator mode next opens.
+// What a run sends and files is fixed before it connects. The replies the route accepted are
+// filed by their Ids (ReplyFiling, one store commit) and the rest stay in the outbox. Each reply
+// the server accepts is journalled durably before the next message goes out (SentReplyJournal);
+// a journal line that cannot be written stops the run there. Replies left in the journal (a
+// crash, a filing that failed) are filed, unsent, when operator mode next opens and before the
+// next "Send replies" sends anything.
 
 #include "mail/pop3/Pop3Receive.h"
 #include "mail/smtp/SmtpRoute.h"
+#include "shell/foundation/StoreFile.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +40,8 @@ public:
 
     // actSubmMain03.
     void SendReplies();
-    // Files the replies that an interrupted run left in the journal; gives how many.
+    // Files the replies that an earlier run left in the journal (and removes it); gives how many
+    // were listed. Throws StoreReadError / StoreWriteError; the journal then stays.
     int FileJournalledReplies();
 
     // The options of the POP3 session that deletes answered messages at their source.
@@ -50,8 +55,11 @@ private:
     // The route's report: nothing when it did not run; otherwise per reply whether it went out,
     // and the error it ended with (empty kind when none).
     struct RouteReport;
-    [[nodiscard]] bool Send(RouteReport& report);
+    [[nodiscard]] bool Send(const LineList& lines, RouteReport& report);
     void Finish(const RouteReport& report);
+    // Completes an interrupted store commit and files the journal; true when the lists may have
+    // changed.
+    [[nodiscard]] bool RecoverStore();
     // With "DelOrder" "send": deletes the answered messages at the POP3 source, in a session of
     // its own; a failure is told and changes nothing filed.
     void DeleteAtSource(const QStringList& messageIds);

@@ -1,61 +1,58 @@
 #include "submissions/replies/SentReplyJournal.h"
 
-#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/StoreError.h"
+#include "shell/foundation/StoreIo.h"
 #include "shell/foundation/TextUtils.h"
 
-#include <QFile>
-
 namespace velmora {
+
+namespace {
+
+const QChar Terminator(0x03);
+
+} // namespace
 
 SentReplyJournal::SentReplyJournal(const QString& profileFolder)
     : path_(JoinPath(profileFolder, QString::fromLatin1(FileName)))
 {
 }
 
-bool SentReplyJournal::Append(const QString& replyId) const
+QString SentReplyJournal::Append(const QString& replyId, const QString& submissionId) const
 {
-    return AppendLine(path_, replyId);
+    const QByteArray line = (replyId + Terminator + submissionId + QLatin1String("\r\n")).toUtf8();
+    const QString cause = StoreIo::AppendDurably(path_, line);
+    return cause.isEmpty() ? QString() : FileNotWrittenText(path_, cause);
 }
 
-namespace {
-
-// Starts a kept-copy note; a stored Id never holds the field terminator.
-const QString KeptMark = QString(QChar(0x03)) + QStringLiteral("kept ");
-
-} // namespace
-
-QSet<QString> SentReplyJournal::Ids() const
+QList<SentReplyJournal::Entry> SentReplyJournal::Entries() const
 {
-    QSet<QString> ids;
-    for (const QString& line : LoadLineList(path_))
-        if (!line.isEmpty() && !line.startsWith(KeptMark))
-            ids.insert(line);
-    return ids;
+    const StoreIo::ReadResult read = StoreIo::ReadAll(path_);
+    if (!read.error.isEmpty())
+        ThrowNotRead(path_, read.error);
+    QList<Entry> entries;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = read.bytes.indexOf('\n', start);
+        if (end < 0)
+            break; // no line end: a line torn by a crash, never accepted as written
+        QByteArray line = read.bytes.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString text = QString::fromUtf8(line);
+        const qsizetype split = text.indexOf(Terminator);
+        Entry entry = split < 0 ? Entry{text, QString()} : Entry{text.left(split), text.mid(split + 1)};
+        if (!entry.replyId.isEmpty())
+            entries.append(std::move(entry));
+    }
+    return entries;
 }
 
-bool SentReplyJournal::MarkKept(const QStringList& replyIds) const
+bool SentReplyJournal::Exists() const
 {
-    if (replyIds.isEmpty())
-        return true;
-    QStringList lines;
-    lines.reserve(replyIds.size());
-    for (const QString& id : replyIds)
-        lines.append(KeptMark + id);
-    return AppendLine(path_, lines.join(QLatin1String("\r\n")));
-}
-
-QSet<QString> SentReplyJournal::KeptIds() const
-{
-    QSet<QString> ids;
-    for (const QString& line : LoadLineList(path_))
-        if (line.startsWith(KeptMark))
-            ids.insert(line.mid(KeptMark.size()));
-    return ids;
-}
-
-bool SentReplyJournal::Clear() const
-{
-    return !QFile::exists(path_) || QFile::remove(path_);
+    return StoreIo::FileSize(path_) != -1;
 }
 
 } // namespace velmora

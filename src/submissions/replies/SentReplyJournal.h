@@ -1,32 +1,37 @@
 #pragma once
-// A small file beside repltemp.vdb ("replsent.vdb") that lists, one per line, the Id of every
-// reply the server has accepted in a sending run that has not been filed yet. Each Id is appended
-// the moment the server accepts the reply, so a run cut short by a crash leaves the accepted
-// replies listed; the next opening of operator mode files them without sending them again.
+// A small file beside repltemp.vdb ("replsent.vdb") that lists every reply the server has accepted
+// in a sending run that has not been filed yet, one line "replyId<0x03>submissionId" each. A line
+// is appended and flushed to disk the moment the server accepts the reply, before the next
+// message goes out, so a run cut short by a crash leaves its accepted replies listed; the next
+// opening of operator mode (or the next "Send replies") files them without sending them again.
+// The journal is removed only by the store commit that files its replies, and a run starts only
+// when there is no journal (its replies are filed first), so a torn line is always the last.
 
-#include <QSet>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace velmora {
 
 class SentReplyJournal {
 public:
+    struct Entry {
+        QString replyId;
+        QString submissionId; // empty in a line written before submissions were journalled
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
     // The journal of the profile folder that holds repltemp.vdb.
     explicit SentReplyJournal(const QString& profileFolder);
 
     [[nodiscard]] const QString& Path() const { return path_; }
-    // Appends one Id; false when the line could not be written.
-    [[nodiscard]] bool Append(const QString& replyId) const;
-    // The Ids listed, empty when there is no journal.
-    [[nodiscard]] QSet<QString> Ids() const;
-    // Notes that these replies' kept copies are in replperm.vdb, so that filing them again after a
-    // failed later write does not keep them twice; false when the note could not be written.
-    [[nodiscard]] bool MarkKept(const QStringList& replyIds) const;
-    // The replies noted by MarkKept.
-    [[nodiscard]] QSet<QString> KeptIds() const;
-    // Removes the journal once its replies are filed; false when it stays.
-    [[nodiscard]] bool Clear() const;
+    // Appends one line durably (write, then fdatasync); empty on success, else the text of the
+    // error, "The file … could not be written: …".
+    [[nodiscard]] QString Append(const QString& replyId, const QString& submissionId) const;
+    // The lines listed, in order; a last line without its line end (torn by a crash) and empty
+    // lines are left out. Nothing when there is no journal. Throws StoreReadError when the
+    // journal exists but cannot be read.
+    [[nodiscard]] QList<Entry> Entries() const;
+    [[nodiscard]] bool Exists() const;
 
     static constexpr const char* FileName = "replsent.vdb";
 
