@@ -86,7 +86,7 @@ KillPlan TortureDriver::PickPlan(const QString& command)
     KillPlan plan;
     plan.kind = kinds.at(int(random_.bounded(int(kinds.size()))));
     if (plan.kind == KillPlan::Kind::Delay) {
-        plan.delayMs = int(random_.bounded(int(std::max<qint64>(20, f.typicalMs))));
+        plan.delayMs = int(random_.bounded(int(std::max<qint64>(20, f.typicalMs * 6 / 5))));
     } else if (plan.kind == KillPlan::Kind::StoreStep) {
         plan.count = 1 + int(random_.bounded(f.steps));
     } else if (f.eventsAfterMark > 0 && random_.bounded(3) == 0) {
@@ -139,9 +139,12 @@ void TortureDriver::PlayRound(const QString& command, const KillPlan& plan, bool
     if (round.run.killed) {
         ++kills_;
         ++figures_[command].kills[plan.kind];
-        // Now and then the opening that recovers is killed as well, at one of its first files.
+        // Now and then the opening that recovers is killed as well, at one of its first files or
+        // store steps.
         if (random_.bounded(4) == 0) {
-            KillPlan early{KillPlan::Kind::FileEvent, 0, 1 + int(random_.bounded(3))};
+            const bool steps = random_.bounded(2) == 0;
+            const KillPlan early{steps ? KillPlan::Kind::StoreStep : KillPlan::Kind::FileEvent, 0,
+                                 1 + int(random_.bounded(steps ? 6 : 3))};
             round.recoveryKilled = Run(Command::Open, early).killed;
             recoveryKills_ += round.recoveryKilled ? 1 : 0;
             WaitForServers();
@@ -183,7 +186,12 @@ void TortureDriver::RunKills(int kills)
     const int maxRounds = kills * 4 + 20;
     while (kills_ < kills && rounds_ < maxRounds) {
         const QString command = PickCommand();
-        PlayRound(command, PickPlan(command), true);
+        // A command's first run, and one round in six, runs to its end: the store moves on (a
+        // receive that is always killed would let the mailbox grow without end) and the run
+        // tells how long the command takes and how many files it writes.
+        const bool clean = figures_[command].runs == 0 || random_.bounded(6) == 0;
+        cleanRounds_ += clean ? 1 : 0;
+        PlayRound(command, clean ? KillPlan{} : PickPlan(command), true);
     }
 }
 
@@ -212,7 +220,8 @@ QString TortureDriver::Figures() const
         if (f.eventsAfterMark > 0)
             perCommand.insert(perCommand.size() - 1, QStringLiteral(" (%1 files after the mail run)").arg(f.eventsAfterMark));
     }
-    QString text = QStringLiteral("Kill test, seed %1: %2 rounds in %3 s\n").arg(seed_).arg(rounds_).arg(seconds, 0, 'f', 1);
+    QString text = QStringLiteral("Kill test, seed %1: %2 rounds (%3 run to their end on purpose, 2 final) in %4 s\n")
+                       .arg(seed_).arg(rounds_).arg(cleanRounds_).arg(seconds, 0, 'f', 1);
     text += QStringLiteral("kills: %1 (random moment %2; planned: k-th file landed %3, k-th store step %4); "
                            "recovering openings killed too: %5\n")
                 .arg(kills_).arg(byKind.value(KillPlan::Kind::Delay)).arg(byKind.value(KillPlan::Kind::FileEvent))
@@ -222,11 +231,15 @@ QString TortureDriver::Figures() const
                            "replies taken by the server in the moment of a kill: %5\n")
                 .arg(world_.Seeds().size()).arg(ledger_.Moved()).arg(ledger_.Deleted()).arg(ledger_.LeftAtSource())
                 .arg(ledger_.InFlightReplies());
+    text += ledger_.FinalTotals();
     if (serverWaitsTimedOut_ > 0)
         text += QStringLiteral("server sessions still open after 20 s: %1 times\n").arg(serverWaitsTimedOut_);
     text += QStringLiteral("violations: %1\n").arg(ledger_.Violations().size());
     for (auto it = ledger_.ViolationsByKind().cbegin(); it != ledger_.ViolationsByKind().cend(); ++it)
         text += QStringLiteral("  %1 x %2\n").arg(it.value(), 4).arg(it.key());
+    if (trace_) // every violation, in order
+        for (const QString& one : ledger_.Violations())
+            text += QStringLiteral("  ") + one + u'\n';
     return text;
 }
 

@@ -58,6 +58,7 @@ private:
     int rounds_ = 0;
     int kills_ = 0;
     int recoveryKills_ = 0;
+    int cleanRounds_ = 0;
     int serverWaitsTimedOut_ = 0;
     QElapsedTimer clock_;
 };

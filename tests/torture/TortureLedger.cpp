@@ -75,6 +75,18 @@ void TortureLedger::Violation(const Round& round, const QString& kind, const QSt
                            .arg(round.number)
                            .arg(round.command, round.run.killed ? QStringLiteral("killed at ") : QStringLiteral("not killed, plan "),
                                 KillKindName(round.plan.kind), kind, text));
+    cases_[kind].append(violations_.last());
+}
+
+QString TortureLedger::Summary(int casesPerKind) const
+{
+    QString text;
+    for (auto it = cases_.cbegin(); it != cases_.cend(); ++it) {
+        text += QStringLiteral("%1 x %2, first:\n").arg(it.value().size()).arg(it.key());
+        for (const QString& one : it.value().mid(0, casesPerKind))
+            text += QStringLiteral("    ") + one + u'\n';
+    }
+    return text;
 }
 
 void TortureLedger::Broken(const Round& round, const QString& kind, const QString& id, const QString& text)
@@ -111,6 +123,7 @@ void TortureLedger::CheckRound(const Round& round)
     CheckSubmissions(round, seen);
     CheckReplies(round, seen);
     CheckKeptCopies(round, seen);
+    CheckBulk(round, seen);
 }
 
 void TortureLedger::CheckRun(const Round& round)
@@ -151,7 +164,14 @@ void TortureLedger::BookPlans(const Round& round, const Seen& seen)
     QStringList ids;
     const auto& waiting = seen.store.waiting;
     const auto& archived = seen.store.archived;
-    if (round.command == Command::Move && PlanOf(round.run, Command::Move, ids)) {
+    const auto planned = [this, &round](const QString& command, QStringList& ids) {
+        if (round.command != command || !PlanOf(round.run, command, ids))
+            return false;
+        // A submission already told as broken would only repeat its fault here.
+        ids.removeIf([this](const QString& id) { return broken_.contains(id); });
+        return true;
+    };
+    if (planned(Command::Move, ids)) {
         QStringList done, notDone;
         for (const QString& id : ids) {
             if (archived.value(id) > 0 && waiting.value(id) == 0)
@@ -169,7 +189,7 @@ void TortureLedger::BookPlans(const Round& round, const Seen& seen)
             if (archived.value(id) > 0)
                 moved_.insert(id);
     }
-    if (round.command == Command::Delete && PlanOf(round.run, Command::Delete, ids)) {
+    if (planned(Command::Delete, ids)) {
         QStringList gone, kept;
         for (const QString& id : ids)
             (archived.value(id) == 0 ? gone : kept).append(id);
@@ -249,6 +269,25 @@ void TortureLedger::CheckReplies(const Round& round, const Seen& seen)
         ++inFlightTotal_;
 }
 
+void TortureLedger::CheckBulk(const Round& round, const Seen& seen)
+{
+    QStringList planned;
+    if (round.command != Command::Bulk || !PlanOf(round.run, Command::Bulk, planned))
+        return;
+    QHash<QString, int> got;
+    for (qsizetype i = round.sentBefore; i < seen.sent.size(); ++i)
+        if (seen.sent.at(i).subject == BulkSubject)
+            ++got[seen.sent.at(i).recipient.toLower()];
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        if (!planned.contains(it.key(), Qt::CaseInsensitive) || it.value() > 1)
+            Violation(round, QStringLiteral("bulk message to a record not checked, or twice"), {},
+                      QStringLiteral("%1: %2 messages").arg(it.key()).arg(it.value()));
+    if (round.run.Completed())
+        for (const QString& email : planned)
+            if (got.value(email.toLower()) == 0)
+                Violation(round, QStringLiteral("completed bulk message missed a checked record"), {}, email);
+}
+
 void TortureLedger::CheckKeptCopies(const Round& round, const Seen& seen)
 {
     for (const Seed& seed : world_.Seeds()) {
@@ -281,6 +320,15 @@ void TortureLedger::CheckFinal()
     if (!seen.store.outbox.isEmpty())
         Violation(final, QStringLiteral("outbox not empty after the final send"), {},
                   QStringList(seen.store.outbox.keys()).join(u' '));
+    int archived = 0, replies = 0, bulk = 0;
+    for (const int n : seen.store.archived)
+        archived += n;
+    for (const SentMessage& m : seen.sent)
+        (m.subject == ReplySubject ? replies : bulk) += 1;
+    finalTotals_ = QStringLiteral("final totals: %1 submissions: %2 archived (%3 of them moved), %4 deleted, %5 waiting, "
+                                  "%6 still in the mailbox; %7 replies and %8 bulk messages at the SMTP server\n")
+                       .arg(world_.Seeds().size()).arg(archived).arg(moved_.size()).arg(deleted_.size())
+                       .arg(seen.store.waiting.size()).arg(seen.atSource.size()).arg(replies).arg(bulk);
 }
 
 } // namespace velmora::torture

@@ -10,7 +10,8 @@
 //     moment of a kill (SMTP has no way to tell the client afterwards: that reply goes again);
 //   - every line of every store file has its kind's field count; no staged, temporary or journal
 //     file is left after the opening; the outbox holds replies of waiting forms only;
-//   - commands that store nothing (a bulk message, an opening) changed no file;
+//   - commands that store nothing (a bulk message, an opening) changed no file; a bulk message
+//     went once to each checked record (all of them when the run completed) and to no other;
 //   - the worker ended only by the kill, and the opening after it succeeded.
 // Each violation is told once (by its kind and the submission it concerns).
 
@@ -46,10 +47,14 @@ public:
 
     [[nodiscard]] const QStringList& Violations() const { return violations_; }
     [[nodiscard]] const QMap<QString, int>& ViolationsByKind() const { return byKind_; }
+    // Each kind of violation with its count and its first few cases.
+    [[nodiscard]] QString Summary(int casesPerKind) const;
     [[nodiscard]] qsizetype LeftAtSource() const { return leftAtSource_.size(); }
     [[nodiscard]] int InFlightReplies() const { return inFlightTotal_; }
     [[nodiscard]] qsizetype Deleted() const { return deleted_.size(); }
     [[nodiscard]] qsizetype Moved() const { return moved_.size(); }
+    // The totals seen by CheckFinal, as a line of text.
+    [[nodiscard]] const QString& FinalTotals() const { return finalTotals_; }
     // Forms waiting and records archived at the last check.
     [[nodiscard]] int Waiting() const { return waiting_; }
     [[nodiscard]] int Archived() const { return archived_; }
@@ -75,6 +80,8 @@ private:
     void CheckSubmissions(const Round& round, const Seen& seen);
     void CheckReplies(const Round& round, const Seen& seen);
     void CheckKeptCopies(const Round& round, const Seen& seen);
+    // A bulk message goes once to each checked record and to no other.
+    void CheckBulk(const Round& round, const Seen& seen);
     [[nodiscard]] bool FiledBySend(const QString& id, const Seen& seen) const;
     [[nodiscard]] Seen Look() const;
 
@@ -89,6 +96,8 @@ private:
     QSet<QString> broken_;
     QSet<QString> told_;
     QStringList violations_;
+    QMap<QString, QStringList> cases_; // kind -> its violations in order
+    QString finalTotals_;
     QMap<QString, int> byKind_;
 };
 

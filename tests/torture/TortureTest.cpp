@@ -47,10 +47,7 @@ TEST_F(TortureTest, KilledCommandsLoseNothingDoubleNothingAndLeaveEveryFileWhole
 
     std::cout << qPrintable(driver.Figures()) << std::flush;
     EXPECT_GE(driver.Kills(), kills) << "the workers ended before the planned points too often";
-    const QStringList& violations = driver.Ledger().Violations();
-    for (qsizetype i = 0; i < std::min<qsizetype>(violations.size(), 40); ++i)
-        ADD_FAILURE() << qPrintable(violations.at(i));
-    EXPECT_TRUE(violations.isEmpty()) << violations.size() << " violations (the first 40 are listed above)";
+    EXPECT_TRUE(driver.Ledger().Violations().isEmpty()) << qPrintable(driver.Ledger().Summary(3));
 }
 
 } // namespace
