@@ -173,7 +173,7 @@ KillRunResult RunAndKill(const QString& program, QStringList args, const QString
     else if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     result.killed = (killSent && !result.hung && result.signal == SIGKILL)
-        || (plan.kind == KillPlan::Kind::StoreStep && result.exitCode == 86);
+        || (plan.kind == KillPlan::Kind::StoreStep && result.exitCode == Exit::StoreCrash);
     QFile report(reportPath);
     if (report.open(QIODevice::ReadOnly))
         result.report = QString::fromUtf8(report.readAll()).split(u'\n', Qt::SkipEmptyParts);

@@ -142,8 +142,12 @@ void TortureLedger::CheckFiles(const Round& round, const Seen& seen)
 {
     for (const QString& bad : seen.store.badLines)
         Violation(round, QStringLiteral("store file does not decode"), bad, bad);
-    for (const QString& name : seen.store.strayFiles)
-        Violation(round, QStringLiteral("staged or temporary file left"), name, name);
+    for (const QString& name : seen.store.strayFiles) {
+        const bool staged = name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String(".add"))
+            || name.startsWith(QLatin1String("commit.vdb"));
+        Violation(round, staged ? QStringLiteral("staged file of a commit left") : QStringLiteral("temporary or unknown file left"),
+                  name, name);
+    }
     if (!seen.store.journalIds.isEmpty())
         Violation(round, QStringLiteral("sent-reply journal left"), {}, seen.store.journalIds.join(u' '));
     for (auto it = seen.store.outbox.cbegin(); it != seen.store.outbox.cend(); ++it)
