@@ -86,7 +86,7 @@ KillPlan TortureDriver::PickPlan(const QString& command)
     KillPlan plan;
     plan.kind = kinds.at(int(random_.bounded(int(kinds.size()))));
     if (plan.kind == KillPlan::Kind::Delay) {
-        plan.delayMs = int(random_.bounded(int(std::max<qint64>(20, f.typicalMs * 6 / 5))));
+        plan.delayMs = int(random_.bounded(int(std::max<qint64>(20, f.typicalMs))));
     } else if (plan.kind == KillPlan::Kind::StoreStep) {
         plan.count = 1 + int(random_.bounded(f.steps));
     } else if (f.eventsAfterMark > 0 && random_.bounded(3) == 0) {
@@ -130,7 +130,7 @@ void TortureDriver::PlayRound(const QString& command, const KillPlan& plan, bool
     round.plan = plan;
     if (command == Command::Receive && newMail)
         (void)world_.AddSubmissions(5 + int(random_.bounded(26)));
-    round.sentBefore = world_.Sent().size();
+    round.sentBefore = ledger_.SentSoFar(); // nothing is sent between rounds
     if (command == Command::Bulk || command == Command::Open)
         round.filesBefore = world_.ReadStore().files;
     round.run = Run(command, plan);
@@ -186,10 +186,10 @@ void TortureDriver::RunKills(int kills)
     const int maxRounds = kills * 4 + 20;
     while (kills_ < kills && rounds_ < maxRounds) {
         const QString command = PickCommand();
-        // A command's first run, and one round in six, runs to its end: the store moves on (a
+        // A command's first run, and one round in eight, runs to its end: the store moves on (a
         // receive that is always killed would let the mailbox grow without end) and the run
         // tells how long the command takes and how many files it writes.
-        const bool clean = figures_[command].runs == 0 || random_.bounded(6) == 0;
+        const bool clean = figures_[command].runs == 0 || random_.bounded(8) == 0;
         cleanRounds_ += clean ? 1 : 0;
         PlayRound(command, clean ? KillPlan{} : PickPlan(command), true);
     }

@@ -112,6 +112,7 @@ void TortureLedger::CheckRound(const Round& round)
 {
     CheckRun(round);
     const Seen seen = Look();
+    sentSoFar_ = seen.sent.size();
     waiting_ = 0;
     for (const int n : seen.store.waiting)
         waiting_ += n;

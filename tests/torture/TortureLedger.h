@@ -55,6 +55,8 @@ public:
     [[nodiscard]] qsizetype Moved() const { return moved_.size(); }
     // The totals seen by CheckFinal, as a line of text.
     [[nodiscard]] const QString& FinalTotals() const { return finalTotals_; }
+    // Messages at the SMTP server at the last check.
+    [[nodiscard]] qsizetype SentSoFar() const { return sentSoFar_; }
     // Forms waiting and records archived at the last check.
     [[nodiscard]] int Waiting() const { return waiting_; }
     [[nodiscard]] int Archived() const { return archived_; }
@@ -90,6 +92,7 @@ private:
     QSet<QString> moved_;            // archived by "Move to database"
     QHash<QString, int> inFlight_;   // replies the server took in the moment of a kill
     int inFlightTotal_ = 0;
+    qsizetype sentSoFar_ = 0;
     int waiting_ = 0;
     int archived_ = 0;
     QSet<QString> leftAtSource_;     // stored while still in the mailbox at some check
