@@ -183,13 +183,18 @@ void TortureDriver::Trace(const Round& round, qsizetype violations) const
 
 void TortureDriver::RunKills(int kills)
 {
+    // Each command once to its end first, in an order that gives each something to act on: the
+    // runs tell how long each command takes and how many files it writes.
+    for (const QString& command : {Command::Receive, Command::Move, Command::Send, Command::Delete, Command::Bulk,
+                                   Command::Open})
+        PlayRound(command, {}, true);
+    cleanRounds_ += 6;
     const int maxRounds = kills * 4 + 20;
     while (kills_ < kills && rounds_ < maxRounds) {
         const QString command = PickCommand();
-        // A command's first run, and one round in eight, runs to its end: the store moves on (a
-        // receive that is always killed would let the mailbox grow without end) and the run
-        // tells how long the command takes and how many files it writes.
-        const bool clean = figures_[command].runs == 0 || random_.bounded(8) == 0;
+        // One round in eight runs to its end: the store moves on (a receive that is always
+        // killed would let the mailbox grow without end).
+        const bool clean = random_.bounded(8) == 0;
         cleanRounds_ += clean ? 1 : 0;
         PlayRound(command, clean ? KillPlan{} : PickPlan(command), true);
     }

@@ -45,7 +45,6 @@ QString Failure(const KillRunResult& run)
     switch (run.exitCode) {
     case Exit::Error: return QStringLiteral("ended with the error: ") + Lines(run, Report::Error).join(u'|');
     case Exit::NotOpened: return QStringLiteral("the mode did not open: ") + Lines(run, Report::Message).join(u'|');
-    case Exit::Mismatch: return QStringLiteral("the lists in memory differ from: ") + Lines(run, Report::Mismatch).join(u'|');
     default: return QStringLiteral("exit code %1").arg(run.exitCode);
     }
 }
@@ -137,6 +136,17 @@ void TortureLedger::CheckRun(const Round& round)
         for (const QString& message : Lines(*run, Report::Message))
             if (message.startsWith(QStringLiteral("mistake\t")) && !ExpectedRefusal(message.mid(8)))
                 Violation(round, QStringLiteral("error shown"), {}, message.mid(8));
+    // Told when a file starts to differ from what an opening holds in memory, not again while the
+    // same difference stays.
+    QSet<QString> differing;
+    for (const QString& mismatch : Lines(round.opening, Report::Mismatch)) {
+        const QString file = mismatch.section(u'\t', 0, 0);
+        differing.insert(file);
+        if (!differing_.contains(file))
+            Violation(round, QStringLiteral("memory differs from the files after opening"), {},
+                      QString(mismatch).replace(u'\t', QStringLiteral("; ")));
+    }
+    differing_ = differing;
 }
 
 void TortureLedger::CheckFiles(const Round& round, const Seen& seen)
@@ -169,16 +179,17 @@ void TortureLedger::BookPlans(const Round& round, const Seen& seen)
     QStringList ids;
     const auto& waiting = seen.store.waiting;
     const auto& archived = seen.store.archived;
-    const auto planned = [this, &round](const QString& command, QStringList& ids) {
-        if (round.command != command || !PlanOf(round.run, command, ids))
-            return false;
-        // A submission already told as broken would only repeat its fault here.
+    const auto planned = [&round](const QString& command, QStringList& ids) {
+        return round.command == command && PlanOf(round.run, command, ids);
+    };
+    // A submission already told as broken would only repeat its fault in the checks.
+    const auto whole = [this](QStringList ids) {
         ids.removeIf([this](const QString& id) { return broken_.contains(id); });
-        return true;
+        return ids;
     };
     if (planned(Command::Move, ids)) {
         QStringList done, notDone;
-        for (const QString& id : ids) {
+        for (const QString& id : whole(ids)) {
             if (archived.value(id) > 0 && waiting.value(id) == 0)
                 done.append(id);
             else if (waiting.value(id) > 0 && archived.value(id) == 0)
@@ -196,15 +207,16 @@ void TortureLedger::BookPlans(const Round& round, const Seen& seen)
     }
     if (planned(Command::Delete, ids)) {
         QStringList gone, kept;
-        for (const QString& id : ids)
+        for (const QString& id : whole(ids))
             (archived.value(id) == 0 ? gone : kept).append(id);
         if (!gone.isEmpty() && !kept.isEmpty())
             Violation(round, QStringLiteral("delete done for some records only"), ids.join(u' '),
                       QStringLiteral("deleted %1, kept %2").arg(gone.join(u' '), kept.join(u' ')));
         if (round.run.Completed() && !kept.isEmpty())
             Violation(round, QStringLiteral("completed delete kept records"), {}, kept.join(u' '));
-        for (const QString& id : gone)
-            deleted_.insert(id);
+        for (const QString& id : ids)
+            if (archived.value(id) == 0)
+                deleted_.insert(id);
     }
 }
 
@@ -213,6 +225,8 @@ void TortureLedger::CheckSubmissions(const Round& round, const Seen& seen)
     QSet<QString> known;
     for (const Seed& seed : world_.Seeds()) {
         known.insert(seed.id);
+        if (broken_.contains(seed.id))
+            continue;
         const int waiting = seen.store.waiting.value(seed.id);
         const int archived = seen.store.archived.value(seed.id);
         const int deleted = deleted_.contains(seed.id) ? 1 : 0;

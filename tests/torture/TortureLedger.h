@@ -12,7 +12,8 @@
 //     file is left after the opening; the outbox holds replies of waiting forms only;
 //   - commands that store nothing (a bulk message, an opening) changed no file; a bulk message
 //     went once to each checked record (all of them when the run completed) and to no other;
-//   - the worker ended only by the kill, and the opening after it succeeded.
+//   - the worker ended only by the kill, and the opening after it succeeded and holds in memory
+//     what the files say.
 // Each violation is told once (by its kind and the submission it concerns).
 
 #include "KillRun.h"
@@ -97,6 +98,7 @@ private:
     int archived_ = 0;
     QSet<QString> leftAtSource_;     // stored while still in the mailbox at some check
     QSet<QString> broken_;
+    QSet<QString> differing_;        // files that differed from memory at the last opening
     QSet<QString> told_;
     QStringList violations_;
     QMap<QString, QStringList> cases_; // kind -> its violations in order

@@ -28,7 +28,7 @@ inline const QString Opened = QStringLiteral("opened");     // mode ("operator" 
 inline const QString Plan = QStringLiteral("plan");         // command, then the Ids (or e-mails) it acts on
 inline const QString Message = QStringLiteral("message");   // kind, text of a message box
 inline const QString Error = QStringLiteral("error");       // text of an error that ended a command
-inline const QString Mismatch = QStringLiteral("mismatch"); // a list in memory differs from its file
+inline const QString Mismatch = QStringLiteral("mismatch"); // file, where a list in memory first differs from it
 inline const QString Done = QStringLiteral("done");         // milliseconds from "ready", store steps
 } // namespace Report
 
@@ -37,7 +37,6 @@ namespace Exit {
 inline constexpr int Usage = 2;
 inline constexpr int Error = 3;      // a command ended with an error (it is in the report)
 inline constexpr int NotOpened = 4;  // a mode did not open
-inline constexpr int Mismatch = 5;   // memory and files differ after opening
 inline constexpr int StoreCrash = 86; // StoreFaults::CrashAtStep ended the process
 } // namespace Exit
 

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -132,15 +133,27 @@ private:
             return Exit::NotOpened;
         report_.Line(Report::Opened, {QStringLiteral("operator"), QString::number(s_.op.SubmissionList.size()),
                                       QString::number(s_.op.ReplyList.size())});
-        bool same = true;
         for (const auto& [lines, path] : {std::pair{&s_.op.SubmissionList, &s_.op.SubmTempPath},
-                                          std::pair{&s_.op.ReplyList, &s_.op.ReplTempPath}}) {
-            if (*lines != LoadLineList(*path)) {
-                report_.Line(Report::Mismatch, {*path});
-                same = false;
-            }
-        }
-        return same ? 0 : Exit::Mismatch;
+                                          std::pair{&s_.op.ReplyList, &s_.op.ReplTempPath}})
+            ReportMismatch(*lines, *path);
+        return 0;
+    }
+
+    // Tells where the list in memory first differs from its file (the command still runs).
+    void ReportMismatch(const LineList& memory, const QString& path) const
+    {
+        const LineList file = LoadLineList(path);
+        if (memory == file)
+            return;
+        qsizetype at = 0;
+        while (at < memory.size() && at < file.size() && memory.at(at) == file.at(at))
+            ++at;
+        const auto shown = [](const LineList& lines, qsizetype i) {
+            return i < lines.size() ? QString(lines.at(i)).replace(QChar(0x03), u'|').left(160) : QStringLiteral("(none)");
+        };
+        report_.Line(Report::Mismatch, {QFileInfo(path).fileName(), QStringLiteral("%1 lines in memory, %2 in the file").arg(memory.size()).arg(file.size()),
+                                        QStringLiteral("line %1 in memory: %2").arg(at + 1).arg(shown(memory, at)),
+                                        QStringLiteral("in the file: %1").arg(shown(file, at))});
     }
 
     int OpenDatabase()
