@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean install package demo
+.PHONY: all deps configure build run test bench fuzz clean install package demo torture
 
 all: build
 
@@ -23,6 +23,14 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The kill test at length: at least TORTURE_KILLS (200) workers killed at random and planned
+# moments while they receive, answer, file and delete, each followed by a check of the store;
+# prints the figures. VELMORA_TORTURE_SEED=N repeats a run's choices.
+TORTURE_KILLS ?= 200
+torture: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_torture_worker velmora_test_torture
+	VELMORA_TORTURE_KILLS=$(TORTURE_KILLS) QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/velmora_test_torture
 
 # The whole job on this computer: real POP3 and SMTP servers on loopback with a demo mailbox, a
 # demo profile in a folder of its own (your own data is not touched), then the program on it.
