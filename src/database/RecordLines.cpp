@@ -1,14 +1,17 @@
 #include "database/RecordLines.h"
 
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreError.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,22 +58,93 @@ void SplitLines(const char* begin, qsizetype size, std::vector<LineSpan>& spans)
     }
 }
 
-// The file mapped read-only, or nothing for an empty, missing or unreadable file.
-std::shared_ptr<const void> MapFile(const QString& path, qsizetype& size)
+constexpr qsizetype ReadBlock = qsizetype(1) << 20;
+
+std::function<void(qsizetype)>& ReadProbe()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    static std::function<void(qsizetype)> probe;
+    return probe;
+}
+
+QString Cause(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this kind cannot be read as a store file; empty for a regular file.
+QString KindCause(mode_t mode)
+{
+    if (S_ISREG(mode))
         return {};
+    return S_ISDIR(mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads the file into bytes in blocks of ReadBlock: the buffer is sized once for the `expected`
+// bytes (and one more, to see the end), an end before `expected` bytes is a short read, and a
+// file that grew meanwhile is read to its end.
+void ReadBlocks(const QString& path, int fd, qsizetype expected, QByteArray& bytes)
+{
+    bytes.resize(expected + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done + ReadBlock);
+        const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(std::min(ReadBlock, bytes.size() - done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowNotRead(path, Cause(errno));
+        if (n == 0)
+            break;
+        done += n;
+        if (const auto& probe = ReadProbe())
+            probe(done);
+    }
+    if (done < expected)
+        ThrowNotRead(path, QStringLiteral("it was read short (%1 of %2 bytes)").arg(done).arg(expected));
+    bytes.resize(done);
+}
+
+// The whole content of the file; nothing when it does not exist.
+std::optional<QByteArray> ReadWholeStoreFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
     struct stat info {};
-    void* mapped = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return {};
-    size = static_cast<qsizetype>(info.st_size);
-    const size_t length = static_cast<size_t>(info.st_size);
-    return std::shared_ptr<const void>(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        ThrowNotRead(path, Cause(errno));
+    }
+    if (const QString cause = KindCause(info.st_mode); !cause.isEmpty())
+        ThrowNotRead(path, cause);
+    // O_NONBLOCK: a FIFO put in the file's place after the check must not hang the program.
+    const OpenFile file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        ThrowNotRead(path, Cause(errno));
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0)
+        ThrowNotRead(path, Cause(errno));
+    if (const QString cause = KindCause(opened.st_mode); !cause.isEmpty())
+        ThrowNotRead(path, cause);
+    QByteArray bytes;
+    ReadBlocks(path, file.get(), static_cast<qsizetype>(opened.st_size), bytes);
+    return bytes;
 }
 
 } // namespace
@@ -84,12 +158,19 @@ RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes))
 RecordLines RecordLines::Load(const QString& path)
 {
     RecordLines lines;
-    qsizetype size = 0;
-    if (path.isEmpty() || !(lines.mapping_ = MapFile(path, size)))
+    if (path.isEmpty())
         return lines;
-    lines.bytes_ = QByteArray::fromRawData(static_cast<const char*>(lines.mapping_.get()), size);
+    std::optional<QByteArray> bytes = ReadWholeStoreFile(path);
+    if (!bytes || bytes->isEmpty())
+        return lines;
+    lines.bytes_ = std::move(*bytes);
     lines.split_ = false;
     return lines;
+}
+
+void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
+{
+    ReadProbe() = std::move(probe);
 }
 
 const std::vector<LineSpan>& RecordLines::Spans() const
@@ -177,7 +258,7 @@ RecordLines RecordLines::SubsetOfSpans(std::vector<LineSpan> spans) const
     qsizetype total = 0;
     for (const LineSpan& span : subset.spans_)
         total += span.length;
-    if (!mapping_ && total * 2 >= bytes_.size()) {
+    if (total * 2 >= bytes_.size()) {
         subset.bytes_ = bytes_; // most of a buffer of its own: share it
         return subset;
     }
@@ -222,7 +303,6 @@ bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayV
 
 void RecordLines::Clear()
 {
-    mapping_.reset();
     bytes_.clear();
     spans_.clear();
     spans_.shrink_to_fit();
