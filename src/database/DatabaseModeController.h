@@ -54,11 +54,10 @@ public:
     void BackToBeginning();
 
 private:
-    [[nodiscard]] bool LoadDatabase();
     // Throws StoreReadError when something other than a regular file stands at path.
     static void CheckStoreFileKind(const QString& path);
     [[nodiscard]] std::optional<RSMTPHost> DefaultOutgoingRoute(const QString& profileId) const;
-    void ShowFound(const SearchCriteria& criteria);
+    void ShowFound(RecordLines found);
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 
     const ShellState& shell_;

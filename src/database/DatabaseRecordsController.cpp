@@ -140,7 +140,7 @@ void DatabaseRecordsController::DeleteFromDatabase()
         Tell(T::Mistake, T::Restricted, T::NothingToDelete);
         return;
     }
-    if (RecordLines::Load(state_.DatabasePath).isEmpty()) {
+    if (RecordLines::CountLines(state_.DatabasePath) == 0) {
         Tell(T::Mistake, T::Restricted, T::NoRecords);
         return;
     }

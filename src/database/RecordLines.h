@@ -45,7 +45,13 @@ public:
     // whole (a folder, FIFO or socket in its place, a failed read, a file that shrank while it was
     // read) throws StoreReadError naming the file and the cause: it is never taken as empty.
     [[nodiscard]] static RecordLines Load(const QString& path);
-    // Tests only: runs after each block that Load reads, with the bytes read so far, so a test can
+    // The number of lines of a file (what Load(path).size() gives), read in blocks without
+    // holding the file; the same errors as Load.
+    [[nodiscard]] static qsizetype CountLines(const QString& path);
+    // Hands the file's bytes to take in blocks of at most 1 MiB, in order (nothing for a missing
+    // file); the same errors as Load. A block is valid only during its call.
+    static void ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take);
+    // Tests only: runs after each block that Load or CountLines reads, with the bytes read so far, so a test can
     // change the file in the middle of a read. An empty function (the default) runs nothing.
     static void SetReadProbe(std::function<void(qsizetype)> probe);
 
@@ -70,7 +76,9 @@ public:
     // Likewise for lines given by their place in Bytes(), in the order given.
     [[nodiscard]] RecordLines SubsetOfSpans(std::vector<LineSpan> spans) const;
     // The line of Bytes() that holds the byte at position.
-    [[nodiscard]] LineSpan LineAt(qsizetype position) const;
+    [[nodiscard]] LineSpan LineAt(qsizetype position) const { return LineAt(bytes_, position); }
+    // The line of bytes that holds the byte at position.
+    [[nodiscard]] static LineSpan LineAt(QByteArrayView bytes, qsizetype position);
     // Drops every line whose flag is set, in one pass.
     void RemoveFlagged(const std::vector<char>& flags);
     void Clear();

@@ -5,6 +5,7 @@
 #include "DatabaseFixture.h"
 
 #include "common/FolderSnapshot.h"
+#include "database/DatabaseSearch.h"
 #include "database/DatabaseTexts.h"
 #include "shell/foundation/StoreCommit.h"
 #include "shell/foundation/StoreError.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <tuple>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -254,6 +256,73 @@ TEST_F(DatabaseStoreTest, TheReaderCopiesTheFileAndSeesItChangeDuringTheRead)
             PutBytes(path, more, QIODevice::Append);
     });
     EXPECT_EQ(RecordLines::Load(path).Joined(), whole + more);
+}
+
+// Counting the lines in blocks (before the search dialog and the delete question) gives what
+// reading them whole gives, also when a line end falls on the border between two blocks.
+TEST_F(DatabaseStoreTest, CountingInBlocksAgreesWithReadingWhole)
+{
+    const QByteArray head((1 << 20) - 1, 'x'); // the first block ends right after it
+    const struct {
+        QByteArray text;
+        qsizetype lines;
+    } cases[] = {
+        {"", 0},
+        {"a", 1},
+        {"a\r\n\r\nb\rc\n", 4},
+        {head + "\r\ny\r\n", 2},
+        {head + "\ry", 2},
+        {head + "\r", 1},
+        {head + "\n\r\n", 2},
+        {head + "\r\r\n", 2},
+        {head + "xx", 1},
+    };
+    const QString path = PathOf(StoreFileName::DbMain);
+    WriteDatabase({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.right(4).toStdString());
+        PutBytes(path, c.text);
+        EXPECT_EQ(RecordLines::CountLines(path), c.lines);
+        EXPECT_EQ(RecordLines::Load(path).size(), c.lines);
+    }
+    QFile::remove(path);
+    EXPECT_EQ(RecordLines::CountLines(path), 0);
+}
+
+// The e-mail and record-ID searches look at the file block by block: with every line a match and
+// each line end style, a line (and a CR LF) cut by a block border is found once and whole, and
+// the found lines equal those of the search over the whole file.
+TEST_F(DatabaseStoreTest, SearchingInBlocksFindsWhatTheWholeFileGives)
+{
+    const QString path = PathOf(StoreFileName::DbMain);
+    WriteDatabase({});
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+        QByteArray text;
+        for (int i = 0; i < 70000; ++i) {
+            const QByteArray email = i % 3 ? "Ann@X.org" : " ann@x.org";
+            text += "r" + QByteArray::number(i % 1000) + "\x03\x03" + email + "\x03" "Ann " + QByteArray(i % 50, 'n')
+                + "\x03" "5/1/2024\x03" + end;
+        }
+        text += "r7\x03\x03tail@x.org\x03" "No end\x03" "5/1/2024\x03"; // the last line has no end
+        ASSERT_GT(text.size(), 3 << 20);
+        PutBytes(path, text);
+        const RecordLines whole = RecordLines::Load(path);
+        for (const auto& [mail, id, avoid] : {std::tuple{"ANN@x.org", "", false}, std::tuple{"", "r7", false},
+                                              std::tuple{"ann@x.org", "r7", true}, std::tuple{"tail@x.org", "", false}}) {
+            SCOPED_TRACE(std::string(mail) + "/" + id);
+            SearchCriteria c;
+            c.mode = SearchMode::Email;
+            c.email = QString::fromLatin1(mail);
+            c.recordId = QString::fromLatin1(id);
+            c.avoidDuplicates = avoid;
+            const RecordLines inBlocks = DatabaseSearch::SearchFile(path, c);
+            const RecordLines expected = DatabaseSearch::Search(whole, c);
+            EXPECT_GT(expected.size(), 0);
+            EXPECT_EQ(inBlocks.size(), expected.size());
+            EXPECT_EQ(inBlocks.Joined(), expected.Joined());
+        }
+    }
 }
 
 // Every counted write step of "Delete from database" fails in turn: dbmain.vdb is all before or
