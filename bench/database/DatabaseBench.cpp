@@ -7,6 +7,7 @@
 #include "database/DatabaseState.h"
 #include "database/FoundRecordsModel.h"
 #include "database/RecordLines.h"
+#include "shell/foundation/StoreCommit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,8 +65,7 @@ void Searched(benchmark::State& state, const SearchCriteria& criteria)
     const QString& path = DatabasePath();
     size_t found = 0;
     for (auto _ : state) {
-        const RecordLines lines = RecordLines::Load(path);
-        const RecordLines results = DatabaseSearch::Search(lines, criteria);
+        const RecordLines results = DatabaseSearch::SearchFile(path, criteria);
         found = static_cast<size_t>(results.size());
         benchmark::DoNotOptimize(results);
     }
@@ -101,8 +101,7 @@ void BM_EmailSearchBesideGrep(benchmark::State& state)
         grep.waitForFinished(-1);
         const double grepTime = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         clock.restart();
-        const RecordLines lines = RecordLines::Load(path);
-        const RecordLines results = DatabaseSearch::Search(lines, c);
+        const RecordLines results = DatabaseSearch::SearchFile(path, c);
         const double searchTime = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         if (results.size() != 1 || grep.readAllStandardOutput().trimmed() != "1")
             state.SkipWithError("the address was not found once");
@@ -139,7 +138,8 @@ void BM_PositionSearch(benchmark::State& state)
 }
 BENCHMARK(BM_PositionSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1,000 records checked in a list of all records: the lines to delete found, the rest written.
+// 1,000 records checked in a list of all records: the lines to delete found, the rest committed
+// as the command does (staged file, record, rename, fsyncs).
 void BM_DeleteThousandChecked(benchmark::State& state)
 {
     const QString& path = DatabasePath();
@@ -152,9 +152,9 @@ void BM_DeleteThousandChecked(benchmark::State& state)
     for (auto _ : state) {
         db.DatabaseList = RecordLines::Load(path);
         db.DatabaseList.RemoveFlagged(DatabaseRecordsController::LinesToDelete(db));
-        QFile file(out.filePath(QStringLiteral("dbmain.vdb")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(db.DatabaseList.Joined()) < 0)
-            state.SkipWithError("cannot write");
+        StoreCommit commit(out.path());
+        commit.Replace(out.filePath(QStringLiteral("dbmain.vdb")), db.DatabaseList.Joined());
+        commit.Commit();
         state.counters["kept"] = static_cast<double>(db.DatabaseList.size());
         db.DatabaseList.Clear();
     }

@@ -60,12 +60,11 @@ std::vector<qsizetype> BulkMessageController::CheckedRecords() const
     return checked;
 }
 
-bool BulkMessageController::Preflight(const std::vector<qsizetype>& records)
+bool BulkMessageController::Preflight(const Batch& batch)
 {
     ReplyPreflight preflight;
-    for (const qsizetype i : records) {
-        const RecordPieces pieces = state_.ResultList.Pieces(i);
-        const RMailUnitOut copy = BulkMessage::CopyFor(state_.PreparedMessage, pieces);
+    for (qsizetype i = 0; i < batch.recipients.size(); ++i) {
+        const RMailUnitOut copy = BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(i));
         const QString refusal = preflight.Refusal(copy);
         if (!refusal.isEmpty()) {
             const QString who = copy.RecipientName.isEmpty() ? copy.Id : copy.Id + QStringLiteral(" (") + copy.RecipientName + u')';
@@ -86,28 +85,33 @@ void BulkMessageController::SendMessages()
         Tell(T::Mistake, T::Restricted, T::NoMessagePrepared);
         return;
     }
-    const std::vector<qsizetype> records = CheckedRecords();
+    std::vector<qsizetype> records = CheckedRecords();
     if (records.empty()) {
         Tell(T::Mistake, T::Restricted, T::NoRecordsToSend);
         return;
     }
-    if (!state_.OutgoingRoute || !Preflight(records))
+    if (!state_.OutgoingRoute)
         return;
-    if (MailRouteForId(state_.OutgoingRoute->Id) == MailRoute::Server)
-        SendBySmtp(records);
+    // Everything the run needs is copied before it connects: a search, a removal, a new message
+    // or leaving the mode while it runs changes nothing of what goes out, or to whom.
+    const Batch batch{state_.ResultList.Subset(records), std::move(records), state_.PreparedMessage,
+                      *state_.OutgoingRoute, state_.ResultGeneration};
+    if (!Preflight(batch))
+        return;
+    if (MailRouteForId(batch.route.Id) == MailRoute::Server)
+        SendBySmtp(batch);
     else
-        SendByAgent(records);
+        SendByAgent(batch);
 }
 
-void BulkMessageController::SendBySmtp(const std::vector<qsizetype>& records)
+void BulkMessageController::SendBySmtp(const Batch& batch)
 {
-    const RMailUnitOut prepared = state_.PreparedMessage;
-    const RecordLines& results = state_.ResultList;
-    const MailUnitSource source = [&](size_t n) {
-        return MailUnitFromReply(BulkMessage::CopyFor(prepared, results.Pieces(records[n])));
+    const std::vector<qsizetype>& records = batch.rows;
+    const MailUnitSource source = [&batch](size_t n) {
+        return MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
     };
     std::vector<qsizetype> served;
-    const auto outcome = SendEachBySmtp(records.size(), source, *state_.OutgoingRoute, ports_.progress, options_,
+    const auto outcome = SendEachBySmtp(records.size(), source, batch.route, ports_.progress, options_,
                                         [&](size_t n) {
                                             served.push_back(records[n]);
                                             return true;
@@ -116,25 +120,29 @@ void BulkMessageController::SendBySmtp(const std::vector<qsizetype>& records)
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;
     }
-    if (served.size() < records.size()) {
-        for (const qsizetype i : served)
-            state_.Checked[static_cast<size_t>(i)] = 0;
+    // The served records are unchecked only in the list the run started from; a list found
+    // meanwhile keeps its own checks.
+    if (served.size() < records.size() && state_.ResultGeneration == batch.generation) {
+        for (const qsizetype i : served) {
+            if (static_cast<size_t>(i) < state_.Checked.size())
+                state_.Checked[static_cast<size_t>(i)] = 0;
+        }
         ports_.list.ChecksChanged();
     }
     Report(served.size(), records.size(), outcome->result.ok() ? QString() : outcome->result.text);
 }
 
-void BulkMessageController::SendByAgent(const std::vector<qsizetype>& records)
+void BulkMessageController::SendByAgent(const Batch& batch)
 {
     TMailUnitList units;
-    units.reserve(records.size());
-    for (const qsizetype i : records)
-        units.push_back(MailUnitFromReply(BulkMessage::CopyFor(state_.PreparedMessage, state_.ResultList.Pieces(i))));
-    if (!SendAgentMail(state_.OutgoingRoute->Id, units, ports_.progress, ports_.agents)) {
+    units.reserve(static_cast<size_t>(batch.recipients.size()));
+    for (qsizetype i = 0; i < batch.recipients.size(); ++i)
+        units.push_back(MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(i))));
+    if (!SendAgentMail(batch.route.Id, units, ports_.progress, ports_.agents)) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;
     }
-    Report(records.size(), records.size(), {});
+    Report(units.size(), units.size(), {});
 }
 
 void BulkMessageController::Report(size_t sent, size_t total, const QString& error)

@@ -3,10 +3,13 @@
 // database message editor, and a personal copy of it sent to every checked record through the
 // profile's default outgoing route. Nothing of it is stored.
 
+#include "database/RecordLines.h"
 #include "mail/smtp/SmtpRoute.h"
+#include "shell/foundation/RecordKinds.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace velmora {
@@ -42,16 +45,28 @@ public:
     void SetSmtpOptions(SmtpRouteOptions options) { options_ = std::move(options); }
 
     void PrepareMessage();
-    // Checks every copy before connecting (one valid recipient per record, a valid sender, readable
-    // files): the first refusal names its record and nothing is sent. Records whose copy the
-    // server accepted are unchecked when not all went out.
+    // Copies the checked records, the prepared message and the route before it connects, and
+    // sends to that copy whatever happens to the list meanwhile. Checks every copy before
+    // connecting (one valid recipient per record, a valid sender, readable files): the first
+    // refusal names its record and nothing is sent. When not all went out, the completion counts
+    // what the server accepted, and those records are unchecked if the list is still the one the
+    // run started from.
     void SendMessages();
 
 private:
+    // What one "Send messages" sends, fixed when it starts.
+    struct Batch {
+        RecordLines recipients;       // the checked records' lines, in list order
+        std::vector<qsizetype> rows;  // their rows in the list when the run started
+        RMailUnitOut prepared;
+        RSMTPHost route;
+        std::uint64_t generation = 0; // DatabaseState::ResultGeneration when the run started
+    };
+
     [[nodiscard]] std::vector<qsizetype> CheckedRecords() const;
-    [[nodiscard]] bool Preflight(const std::vector<qsizetype>& records);
-    void SendBySmtp(const std::vector<qsizetype>& records);
-    void SendByAgent(const std::vector<qsizetype>& records);
+    [[nodiscard]] bool Preflight(const Batch& batch);
+    void SendBySmtp(const Batch& batch);
+    void SendByAgent(const Batch& batch);
     void Report(size_t sent, size_t total, const QString& error);
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 

@@ -40,9 +40,11 @@ public:
     // True from a successful opening until "Back to beginning".
     [[nodiscard]] bool IsOpen() const { return open_; }
 
-    // actMainWork04.
+    // actMainWork04. Finishes an interrupted command of the profile first (StoreCommit::Recover);
+    // a store file that cannot be read ends it with StoreReadError, the previous mode unchanged.
     void OpenDatabaseMode();
-    // actDBmain02.
+    // actDBmain02. A dbmain.vdb that exists but cannot be read ends it with StoreReadError; the
+    // list keeps what it showed.
     void Search();
     // actDB_CreateListView: the list and the counter from ResultList.
     void RebuildList();
@@ -52,9 +54,10 @@ public:
     void BackToBeginning();
 
 private:
-    [[nodiscard]] bool LoadDatabase();
-    void LoadOutgoingRoute();
-    void ShowFound(const SearchCriteria& criteria);
+    // Throws StoreReadError when something other than a regular file stands at path.
+    static void CheckStoreFileKind(const QString& path);
+    [[nodiscard]] std::optional<RSMTPHost> DefaultOutgoingRoute(const QString& profileId) const;
+    void ShowFound(RecordLines found);
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 
     const ShellState& shell_;

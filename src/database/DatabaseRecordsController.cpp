@@ -4,11 +4,10 @@
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
 #include "database/RecordContent.h"
-#include "profiles/StoreWriteError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/StoreCommit.h"
 
 #include <algorithm>
 #include <string_view>
@@ -74,6 +73,7 @@ void DatabaseRecordsController::RemoveCheckedFromResults()
 {
     state_.ResultList.RemoveFlagged(state_.Checked);
     state_.Checked.assign(static_cast<size_t>(state_.ResultList.size()), 0);
+    state_.ResultsChanged();
     mode_.RebuildList();
 }
 
@@ -140,7 +140,7 @@ void DatabaseRecordsController::DeleteFromDatabase()
         Tell(T::Mistake, T::Restricted, T::NothingToDelete);
         return;
     }
-    if (RecordLines::Load(state_.DatabasePath).isEmpty()) {
+    if (RecordLines::CountLines(state_.DatabasePath) == 0) {
         Tell(T::Mistake, T::Restricted, T::NoRecords);
         return;
     }
@@ -153,13 +153,22 @@ void DatabaseRecordsController::DeleteFromDatabase()
         Tell(T::Mistake, T::Restricted, T::NoRecords);
         return;
     }
-    state_.DatabaseList.RemoveFlagged(LinesToDelete(state_));
-    const bool written = ReplaceFileAtomically(state_.DatabasePath, state_.DatabaseList.Joined());
-    state_.DatabaseList.Clear();
-    if (!written)
-        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(state_.DatabasePath).toStdString());
+    WriteWithoutChecked();
+    // The file has changed: only now does the list follow it.
     RemoveCheckedFromResults();
     Tell(T::Info, T::Completed, T::Deleted);
+}
+
+void DatabaseRecordsController::WriteWithoutChecked()
+{
+    struct Emptied {
+        RecordLines& lines;
+        ~Emptied() { lines.Clear(); }
+    } emptied{state_.DatabaseList};
+    state_.DatabaseList.RemoveFlagged(LinesToDelete(state_));
+    StoreCommit commit(state_.ProfileFolder);
+    commit.Replace(state_.DatabasePath, state_.DatabaseList.Joined());
+    commit.Commit();
 }
 
 void DatabaseRecordsController::ShowSelectedRecord()

@@ -32,8 +32,10 @@ public:
     // actDBmain03.
     void RemoveFromList();
     // actDBmain04. Each checked record takes away the database line equal to it (the last such
-    // line); only when no line is equal, the last line with its Id. Throws StoreWriteError when
-    // dbmain.vdb cannot be written; the file and the list then stay as they were.
+    // line); only when no line is equal, the last line with its Id. dbmain.vdb is replaced through
+    // one StoreCommit, and the list changes only after it was. Throws StoreReadError when
+    // dbmain.vdb cannot be read and StoreWriteError when it cannot be written; the file and the
+    // list then stay as they were, so the same command can run again.
     void DeleteFromDatabase();
     // actDBmain05.
     void ShowSelectedRecord();
@@ -43,6 +45,8 @@ public:
 
 private:
     void RemoveCheckedFromResults();
+    // dbmain.vdb without the checked records' lines, committed; DatabaseList is emptied either way.
+    void WriteWithoutChecked();
     [[nodiscard]] bool HasChecked() const;
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 

@@ -238,16 +238,15 @@ bool KeyAt(QByteArrayView bytes, qsizetype at, const QByteArray& key)
     return true;
 }
 
-// The lines holding a record with this e-mail, in file order, found from the bytes alone.
-std::vector<LineSpan> LinesWithEmail(const RecordLines& lines, const EmailMatcher& email)
+// The lines of bytes holding a record with this e-mail, in order, found from the bytes alone.
+std::vector<LineSpan> LinesWithEmail(QByteArrayView bytes, const EmailMatcher& email)
 {
     std::vector<LineSpan> found;
-    const QByteArrayView bytes = lines.Bytes();
     const QByteArray& key = email.Key();
     for (qsizetype at = NextCandidate(bytes, 0, key); at < bytes.size(); at = NextCandidate(bytes, at + 1, key)) {
         if (!KeyAt(bytes, at, key))
             continue;
-        const LineSpan span = lines.LineAt(at);
+        const LineSpan span = RecordLines::LineAt(bytes, at);
         const RecordPieces pieces = RecordLines::SplitRecord(bytes.sliced(span.offset, span.length));
         if (pieces.wellFormed && email.Matches(pieces.email))
             found.push_back(span);
@@ -256,16 +255,15 @@ std::vector<LineSpan> LinesWithEmail(const RecordLines& lines, const EmailMatche
     return found;
 }
 
-// The lines whose record ID is id, in file order.
-std::vector<LineSpan> LinesWithId(const RecordLines& lines, const QByteArray& id)
+// The lines of bytes whose record ID is id, in order.
+std::vector<LineSpan> LinesWithId(QByteArrayView bytes, const QByteArray& id)
 {
     std::vector<LineSpan> found;
-    const QByteArrayView bytes = lines.Bytes();
     const QByteArray needle = id + '\x03';
     for (qsizetype at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) {
         if (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
             continue;
-        const LineSpan span = lines.LineAt(at);
+        const LineSpan span = RecordLines::LineAt(bytes, at);
         if (RecordLines::SplitRecord(bytes.sliced(span.offset, span.length)).wellFormed)
             found.push_back(span);
     }
@@ -285,6 +283,21 @@ std::vector<LineSpan> Merged(const std::vector<LineSpan>& a, const std::vector<L
             merged.push_back(next);
     }
     return merged;
+}
+
+// True when the criteria are looked for in the bytes alone: an e-mail of plain ASCII (two
+// characters or more) and/or a record ID.
+bool SearchesBytes(const SearchCriteria& criteria, const EmailMatcher& email, const QByteArray& id)
+{
+    return criteria.mode == SearchMode::Email && (email.IsEmpty() || (email.IsAsciiKey() && email.Key().size() >= 2))
+        && (!email.IsEmpty() || !id.isEmpty());
+}
+
+// The lines of bytes found by e-mail or record ID, in order without repeats.
+std::vector<LineSpan> FoundSpans(QByteArrayView bytes, const EmailMatcher& email, const QByteArray& id)
+{
+    return Merged(email.IsEmpty() ? std::vector<LineSpan>{} : LinesWithEmail(bytes, email),
+                  id.isEmpty() ? std::vector<LineSpan>{} : LinesWithId(bytes, id));
 }
 
 size_t CaseInsensitiveHash(QByteArrayView key)
@@ -388,22 +401,53 @@ RecordLines DatabaseSearch::Search(const RecordLines& lines, const SearchCriteri
 {
     const EmailMatcher email(criteria.email);
     const QByteArray id = criteria.recordId.trimmed().toUtf8();
-    const bool byBytes = criteria.mode == SearchMode::Email && (email.IsEmpty() || (email.IsAsciiKey() && email.Key().size() >= 2))
-        && (!email.IsEmpty() || !id.isEmpty());
-    if (byBytes) {
-        const RecordLines found = lines.SubsetOfSpans(Merged(email.IsEmpty() ? std::vector<LineSpan>{} : LinesWithEmail(lines, email),
-                                                            id.isEmpty() ? std::vector<LineSpan>{} : LinesWithId(lines, id)));
-        if (!criteria.avoidDuplicates)
-            return found;
-        std::vector<qsizetype> all(static_cast<size_t>(found.size()));
-        for (qsizetype i = 0; i < found.size(); ++i)
-            all[static_cast<size_t>(i)] = i;
-        return found.Subset(WithoutDuplicateEmails(found, all));
-    }
+    if (SearchesBytes(criteria, email, id))
+        return FirstOfEachEmail(lines.SubsetOfSpans(FoundSpans(lines.Bytes(), email, id)), criteria.avoidDuplicates);
     std::vector<qsizetype> indices = Find(lines, criteria);
     if (criteria.avoidDuplicates)
         indices = WithoutDuplicateEmails(lines, indices);
     return lines.Subset(indices);
+}
+
+RecordLines DatabaseSearch::SearchFile(const QString& path, const SearchCriteria& criteria)
+{
+    const EmailMatcher email(criteria.email);
+    const QByteArray id = criteria.recordId.trimmed().toUtf8();
+    if (!SearchesBytes(criteria, email, id))
+        return Search(RecordLines::Load(path), criteria);
+    QByteArray found;  // the found lines, each followed by LF
+    QByteArray window; // the file's bytes from the start of a line on, not yet looked at
+    const auto lookAt = [&](QByteArrayView bytes) {
+        for (const LineSpan& span : FoundSpans(bytes, email, id)) {
+            found.append(bytes.data() + span.offset, span.length);
+            found.append('\n');
+        }
+    };
+    RecordLines::ReadBlocks(path, [&](QByteArrayView block) {
+        // Only whole lines are looked at; the line the block ends in waits for the next one.
+        // What waits holds no line end, so only the new block is searched for the last one.
+        const qsizetype waiting = window.size();
+        window.append(block);
+        qsizetype cut = window.size();
+        while (cut > waiting && window[cut - 1] != '\n' && window[cut - 1] != '\r')
+            --cut;
+        if (cut == waiting)
+            return;
+        lookAt(QByteArrayView(window).first(cut));
+        window.remove(0, cut);
+    });
+    lookAt(window);
+    return FirstOfEachEmail(RecordLines(std::move(found)), criteria.avoidDuplicates);
+}
+
+RecordLines DatabaseSearch::FirstOfEachEmail(RecordLines found, bool avoidDuplicates)
+{
+    if (!avoidDuplicates)
+        return found;
+    std::vector<qsizetype> all(static_cast<size_t>(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i)
+        all[static_cast<size_t>(i)] = i;
+    return found.Subset(WithoutDuplicateEmails(found, all));
 }
 
 std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines& lines, const std::vector<qsizetype>& found)

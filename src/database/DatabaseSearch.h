@@ -23,6 +23,12 @@ public:
     // The found lines (without repeated addresses when asked), in file order. A plain e-mail or a
     // record ID is looked for in the file's bytes, without splitting the file into lines.
     [[nodiscard]] static RecordLines Search(const RecordLines& lines, const SearchCriteria& criteria);
+    // The same over the file at path, read afresh: a plain e-mail or record ID is looked for block
+    // by block and only the found lines are kept; the other searches read the file whole.
+    // Throws StoreReadError as RecordLines::Load does.
+    [[nodiscard]] static RecordLines SearchFile(const QString& path, const SearchCriteria& criteria);
+    // The lines with every later record of an address already kept left out, when asked.
+    [[nodiscard]] static RecordLines FirstOfEachEmail(RecordLines found, bool avoidDuplicates);
     // Indices of the found lines, in file order.
     [[nodiscard]] static std::vector<qsizetype> Find(const RecordLines& lines, const SearchCriteria& criteria);
     // The indices kept when every later record of an address already kept is left out.

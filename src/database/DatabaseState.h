@@ -9,10 +9,19 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace velmora {
+
+// A number no list of found records had before in this process.
+inline std::uint64_t NewResultGeneration()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 struct DatabaseState {
     RProfileUnit CurrentProfile;
@@ -24,9 +33,14 @@ struct DatabaseState {
     RecordLines DatabaseList;      // dbmain.vdb during one command
     RecordLines ResultList;        // the lines found by the last search, in the order shown
     std::vector<char> Checked;     // one check box per line of ResultList
+    // Changes with every new ResultList (a search, a removal, a new opening): a mail run that
+    // started from one list tells by it whether that list is still the one shown.
+    std::uint64_t ResultGeneration = NewResultGeneration();
     RDatabaseUnit CurrentRecord;
     RMailUnitIn ShownSubmission;
     RMailUnitOut PreparedMessage;  // all fields empty: nothing prepared
+
+    void ResultsChanged() { ResultGeneration = NewResultGeneration(); }
 
     // True when the check box of the line at index is set.
     [[nodiscard]] bool IsChecked(qsizetype index) const

@@ -1,14 +1,16 @@
 #include "database/RecordLines.h"
 
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreError.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,23 +57,150 @@ void SplitLines(const char* begin, qsizetype size, std::vector<LineSpan>& spans)
     }
 }
 
-// The file mapped read-only, or nothing for an empty, missing or unreadable file.
-std::shared_ptr<const void> MapFile(const QString& path, qsizetype& size)
+constexpr qsizetype ReadBlock = qsizetype(1) << 20;
+
+std::function<void(qsizetype)>& ReadProbe()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info {};
-    void* mapped = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return {};
-    size = static_cast<qsizetype>(info.st_size);
-    const size_t length = static_cast<size_t>(info.st_size);
-    return std::shared_ptr<const void>(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+    static std::function<void(qsizetype)> probe;
+    return probe;
 }
+
+QString Cause(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this kind cannot be read as a store file; empty for a regular file.
+QString KindCause(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    return S_ISDIR(mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
+}
+
+// One store file read from its start to its end in blocks. A missing file is no error and reads
+// as empty; anything else that keeps the file from being read whole throws StoreReadError.
+class StoreFileReader {
+public:
+    explicit StoreFileReader(const QString& path) : path_(path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(native.constData(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return;
+            ThrowNotRead(path, Cause(errno));
+        }
+        if (const QString cause = KindCause(info.st_mode); !cause.isEmpty())
+            ThrowNotRead(path, cause);
+        // O_NONBLOCK: a FIFO put in the file's place after the check must not hang the program.
+        fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0)
+            ThrowNotRead(path, Cause(errno));
+        struct stat opened {};
+        if (::fstat(fd_, &opened) != 0)
+            ThrowNotRead(path, Cause(errno));
+        if (const QString cause = KindCause(opened.st_mode); !cause.isEmpty())
+            ThrowNotRead(path, cause);
+        expected_ = static_cast<qsizetype>(opened.st_size);
+    }
+    ~StoreFileReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StoreFileReader(const StoreFileReader&) = delete;
+    StoreFileReader& operator=(const StoreFileReader&) = delete;
+
+    [[nodiscard]] bool Exists() const { return fd_ >= 0; }
+    // The size the file had when it was opened.
+    [[nodiscard]] qsizetype Expected() const { return expected_; }
+
+    // Up to size bytes (at most one block) into data; 0 at the end of the file. An end before
+    // the size the file had when it was opened is a short read. A file that grew is read on.
+    qsizetype Read(char* data, qsizetype size)
+    {
+        if (fd_ < 0)
+            return 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, static_cast<size_t>(std::min(ReadBlock, size)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ThrowNotRead(path_, Cause(errno));
+            if (n == 0 && done_ < expected_)
+                ThrowNotRead(path_, QStringLiteral("it was read short (%1 of %2 bytes)").arg(done_).arg(expected_));
+            done_ += n;
+            if (n > 0 && ReadProbe())
+                ReadProbe()(done_);
+            return n;
+        }
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qsizetype expected_ = 0;
+    qsizetype done_ = 0;
+};
+
+// The whole content of the file in one buffer, sized once for the size it had when it was opened
+// (and one byte more, to see the end); empty for a missing file.
+QByteArray ReadWholeStoreFile(const QString& path)
+{
+    StoreFileReader reader(path);
+    QByteArray bytes;
+    if (!reader.Exists())
+        return bytes;
+    bytes.resize(reader.Expected() + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done + ReadBlock);
+        const qsizetype n = reader.Read(bytes.data() + done, bytes.size() - done);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+// Counts the lines of a text that arrives in pieces, with the line ends of SplitLines.
+class LineCounter {
+public:
+    void Add(const char* p, qsizetype size)
+    {
+        const char* const end = p + size;
+        if (p < end && pendingCr_) {
+            pendingCr_ = false;
+            if (*p == '\n')
+                ++p; // the LF of a CR LF split between two pieces
+        }
+        while (p < end) {
+            const char* lineEnd = FindLineBreak(p, end);
+            if (lineEnd == end) {
+                open_ = true; // the line goes on in the next piece
+                return;
+            }
+            ++count_;
+            open_ = false;
+            if (*lineEnd == '\r' && lineEnd + 1 == end) {
+                pendingCr_ = true;
+                return;
+            }
+            if (*lineEnd == '\r' && lineEnd[1] == '\n')
+                ++lineEnd;
+            p = lineEnd + 1;
+        }
+    }
+    [[nodiscard]] qsizetype Count() const { return count_ + (open_ ? 1 : 0); }
+
+private:
+    qsizetype count_ = 0;  // lines ended so far
+    bool open_ = false;    // a line has begun and not ended
+    bool pendingCr_ = false;
+};
 
 } // namespace
 
@@ -84,12 +213,36 @@ RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes))
 RecordLines RecordLines::Load(const QString& path)
 {
     RecordLines lines;
-    qsizetype size = 0;
-    if (path.isEmpty() || !(lines.mapping_ = MapFile(path, size)))
+    if (path.isEmpty())
         return lines;
-    lines.bytes_ = QByteArray::fromRawData(static_cast<const char*>(lines.mapping_.get()), size);
+    QByteArray bytes = ReadWholeStoreFile(path);
+    if (bytes.isEmpty())
+        return lines;
+    lines.bytes_ = std::move(bytes);
     lines.split_ = false;
     return lines;
+}
+
+qsizetype RecordLines::CountLines(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    LineCounter counter;
+    ReadBlocks(path, [&counter](QByteArrayView block) { counter.Add(block.data(), block.size()); });
+    return counter.Count();
+}
+
+void RecordLines::ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take)
+{
+    StoreFileReader reader(path);
+    std::vector<char> block(static_cast<size_t>(ReadBlock));
+    while (const qsizetype n = reader.Read(block.data(), ReadBlock))
+        take(QByteArrayView(block.data(), n));
+}
+
+void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
+{
+    ReadProbe() = std::move(probe);
 }
 
 const std::vector<LineSpan>& RecordLines::Spans() const
@@ -102,13 +255,13 @@ const std::vector<LineSpan>& RecordLines::Spans() const
     return spans_;
 }
 
-LineSpan RecordLines::LineAt(qsizetype position) const
+LineSpan RecordLines::LineAt(QByteArrayView bytes, qsizetype position)
 {
-    const char* const begin = bytes_.constData();
+    const char* const begin = bytes.data();
     qsizetype start = position;
     while (start > 0 && begin[start - 1] != '\n' && begin[start - 1] != '\r')
         --start;
-    const char* const end = begin + bytes_.size();
+    const char* const end = begin + bytes.size();
     const char* lineEnd = FindLineBreak(begin + position, end);
     return {start, (lineEnd - begin) - start};
 }
@@ -177,7 +330,7 @@ RecordLines RecordLines::SubsetOfSpans(std::vector<LineSpan> spans) const
     qsizetype total = 0;
     for (const LineSpan& span : subset.spans_)
         total += span.length;
-    if (!mapping_ && total * 2 >= bytes_.size()) {
+    if (total * 2 >= bytes_.size()) {
         subset.bytes_ = bytes_; // most of a buffer of its own: share it
         return subset;
     }
@@ -222,7 +375,6 @@ bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayV
 
 void RecordLines::Clear()
 {
-    mapping_.reset();
     bytes_.clear();
     spans_.clear();
     spans_.shrink_to_fit();

@@ -3,10 +3,11 @@
 // in it. A million records stay one allocation plus a table of positions, a line is decoded only
 // when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
 //
-// A file is read by mapping it into memory (no copy of its 100 MB), and its lines are found when
-// first asked for, so a search that looks at the bytes alone never splits the file. Lines taken
-// from a file with Subset get a buffer of their own, so a list kept between commands never
-// depends on the file.
+// A file is read whole into one buffer with plain reads of 1 MiB (never mapped: a file that
+// another program shortens while it is held must not take the program down), and its lines are
+// found when first asked for, so a search that looks at the bytes alone never splits the file.
+// Lines taken with Subset share the buffer or get one of their own; either way they never depend
+// on the file again.
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
@@ -16,7 +17,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -40,8 +41,19 @@ public:
     // Every line of the text.
     explicit RecordLines(QByteArray bytes);
 
-    // The lines of a file; a missing or unreadable file gives no lines.
+    // The lines of a file; a missing file gives no lines. A file that exists but cannot be read
+    // whole (a folder, FIFO or socket in its place, a failed read, a file that shrank while it was
+    // read) throws StoreReadError naming the file and the cause: it is never taken as empty.
     [[nodiscard]] static RecordLines Load(const QString& path);
+    // The number of lines of a file (what Load(path).size() gives), read in blocks without
+    // holding the file; the same errors as Load.
+    [[nodiscard]] static qsizetype CountLines(const QString& path);
+    // Hands the file's bytes to take in blocks of at most 1 MiB, in order (nothing for a missing
+    // file); the same errors as Load. A block is valid only during its call.
+    static void ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take);
+    // Tests only: runs after each block that Load or CountLines reads, with the bytes read so far, so a test can
+    // change the file in the middle of a read. An empty function (the default) runs nothing.
+    static void SetReadProbe(std::function<void(qsizetype)> probe);
 
     [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(Spans().size()); }
     // Any text at all is at least one line.
@@ -64,7 +76,9 @@ public:
     // Likewise for lines given by their place in Bytes(), in the order given.
     [[nodiscard]] RecordLines SubsetOfSpans(std::vector<LineSpan> spans) const;
     // The line of Bytes() that holds the byte at position.
-    [[nodiscard]] LineSpan LineAt(qsizetype position) const;
+    [[nodiscard]] LineSpan LineAt(qsizetype position) const { return LineAt(bytes_, position); }
+    // The line of bytes that holds the byte at position.
+    [[nodiscard]] static LineSpan LineAt(QByteArrayView bytes, qsizetype position);
     // Drops every line whose flag is set, in one pass.
     void RemoveFlagged(const std::vector<char>& flags);
     void Clear();
@@ -80,7 +94,6 @@ public:
 private:
     [[nodiscard]] const std::vector<LineSpan>& Spans() const;
 
-    std::shared_ptr<const void> mapping_; // the mapped file behind bytes_, when there is one
     QByteArray bytes_;
     mutable std::vector<LineSpan> spans_;
     mutable bool split_ = true; // false until the lines of a loaded file are found

@@ -21,6 +21,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace velmora::test {
 namespace {
 
@@ -315,6 +317,71 @@ TEST_F(BulkMessageTest, CancelBetweenMessagesKeepsTheRestChecked)
     EXPECT_EQ(server_->messages().size(), 1);
     EXPECT_EQ(mode.State().Checked, (std::vector<char>{0, 1, 1}));
     EXPECT_EQ(cancelling.calls.last(), "close");
+}
+
+// A progress window that lets the test act while the run goes on, once, at its first update.
+class ActingProgress : public RecordingProgress {
+public:
+    void SetProgress(int position, const QString& text, const QString& title) override
+    {
+        RecordingProgress::SetProgress(position, text, title);
+        if (shown && onUpdate)
+            std::exchange(onUpdate, nullptr)();
+    }
+    std::function<void()> onUpdate;
+};
+
+// The list is searched again, all checked, and the message changed while the run goes on: the
+// messages still go to the records checked when it started, with the message as it was then,
+// the completion counts what the server accepted, and the new list keeps its own checks.
+TEST_F(BulkMessageTest, RecipientsAndMessageAreFixedWhenTheRunStarts)
+{
+    const struct {
+        const char* third;
+        QStringList received;
+        const char* report;
+    } cases[] = {
+        {"three@site.test", {"one@site.test", "two@site.test", "three@site.test"}, ""},
+        {"refused@site.test", {"one@site.test", "two@site.test"}, "2 of 3 messages were sent."},
+    };
+    ActingProgress acting;
+    BulkMessageController during{mode, commands, editor, {messages, window, list, acting, agents}};
+    during.SetSmtpOptions(Trusting());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.third);
+        OpenWithServer({DbLine("r1", "one@site.test", "One", "5/1/2024"), DbLine("r2", "two@site.test", "Two", "5/1/2024"),
+                        DbLine("r3", c.third, "Three", "5/1/2024"),
+                        DbLine("r4", "unchecked@site.test", "Four", "5/1/2024")});
+        PrepareText(QStringLiteral("Hello <!=name>"));
+        ASSERT_TRUE(commands.Run(QStringLiteral("actDBselect01")));
+        mode.State().Checked[3] = 0;
+        WriteDatabase({DbLine("x1", "x@other.test", "X", "5/2/2024"), DbLine("y1", "y@other.test", "Y", "5/2/2024")});
+        messages.calls.clear();
+        acting.onUpdate = [this] {
+            search.outcomes.append(AllRecords());
+            mode.Search();
+            mode.SetAllChecked(true);
+            mode.State().PreparedMessage.Text = QStringLiteral("Changed <!=name>");
+        };
+        during.SendMessages();
+        EXPECT_EQ(list.Ids(), (QStringList{"x1", "y1"})); // the new search happened during the run
+        QStringList rcpts, texts;
+        for (const auto& message : server_->messages()) {
+            rcpts += message.rcptTos;
+            texts += message.summary.value("parts").toArray().first().toObject().value("text").toString().trimmed();
+        }
+        EXPECT_EQ(rcpts, c.received);
+        EXPECT_TRUE(texts.filter(QStringLiteral("Changed")).isEmpty()) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Hello Two")));
+        ASSERT_EQ(messages.calls.size(), 1);
+        if (*c.report) {
+            EXPECT_EQ(messages.calls[0].kind, "mistake");
+            EXPECT_TRUE(messages.calls[0].text.endsWith(QLatin1String(c.report))) << messages.calls[0].text.toStdString();
+        } else {
+            EXPECT_EQ(messages.calls[0].text, DatabaseTexts::AllSent);
+        }
+        EXPECT_EQ(mode.State().Checked, (std::vector<char>{1, 1}));
+    }
 }
 
 TEST_F(BulkMessageTest, HtmlPageGoesUnchangedToEveryCheckedRecord)

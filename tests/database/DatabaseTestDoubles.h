@@ -35,8 +35,11 @@ public:
     {
         shown.append(initial);
         counts.append(recordCount);
+        if (onShow)
+            onShow();
         return outcomes.isEmpty() ? std::nullopt : outcomes.takeFirst();
     }
+    std::function<void()> onShow; // runs while the dialog is open
     QList<std::optional<SearchCriteria>> outcomes;
     QList<SearchCriteria> shown;
     QList<qsizetype> counts;

@@ -21,7 +21,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
@@ -82,6 +84,52 @@ TEST(DatabaseWidgets, SearchDialogShowsTheChosenModeAndRefusesBadCriteria)
     EXPECT_EQ(dialog.focusWidget(), dialog.ModeButton(SearchMode::AllRecords));
     dialog.show();
     EXPECT_EQ(dialog.size(), firstSize);
+}
+
+// However a mode's button becomes checked (the arrow keys, an assistive tool's toggle action,
+// the program), the dialog shows that mode's criteria, highlights it and reads it back.
+TEST(DatabaseWidgets, SearchDialogFollowsTheCheckedModeHoweverItWasChosen)
+{
+    ScriptedMessages messages;
+    TformSearch dialog(nullptr, messages);
+    SearchCriteria initial;
+    initial.from = initial.until = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
+    dialog.Prepare(initial, 40);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("pgSearchCriteria"));
+    const auto expectMode = [&](SearchMode mode, const char* keyword) {
+        SCOPED_TRACE(keyword);
+        EXPECT_EQ(dialog.ModeKeyword(), keyword);
+        EXPECT_EQ(pages->isHidden(), mode == SearchMode::AllRecords);
+        EXPECT_EQ(pages->currentIndex(), static_cast<int>(mode));
+        EXPECT_EQ(dialog.ModeButton(mode)->styleSheet(), "color: maroon;");
+        EXPECT_EQ(dialog.Criteria().mode, mode);
+        for (const SearchMode other : {SearchMode::AllRecords, SearchMode::Time, SearchMode::Quantities, SearchMode::Email}) {
+            if (other != mode) {
+                EXPECT_EQ(dialog.ModeButton(other)->styleSheet(), "color: grey;");
+            }
+        }
+    };
+    ASSERT_EQ(QApplication::focusWidget(), dialog.ModeButton(SearchMode::AllRecords));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(dialog.ModeButton(SearchMode::Time)->isChecked());
+    expectMode(SearchMode::Time, "time");
+    EXPECT_EQ(dialog.FromPicker()->date(), QDate::currentDate()); // the time mode starts at now
+
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(dialog.ModeButton(SearchMode::Email));
+    ASSERT_TRUE(radio && radio->actionInterface());
+    const QStringList actions = radio->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    radio->actionInterface()->doAction(actions.first());
+    ASSERT_TRUE(dialog.ModeButton(SearchMode::Email)->isChecked());
+    expectMode(SearchMode::Email, "email");
+
+    dialog.ModeButton(SearchMode::AllRecords)->setChecked(true);
+    expectMode(SearchMode::AllRecords, "all-records");
+    dialog.hide();
 }
 
 TEST(DatabaseWidgets, RecordWindowWritesValuesAsPlainTextInTheirColours)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -89,7 +90,12 @@ QWidget* TformSearch::BuildModes()
         column->addWidget(radio);
         modes_.append(radio);
         const SearchMode mode = Modes[i];
-        connect(radio, &QRadioButton::clicked, this, [this, mode] { ChooseMode(mode); });
+        // toggled, not clicked: the arrow keys, an assistive tool's press and a click all check
+        // the button, and each of them must show the mode's criteria.
+        connect(radio, &QRadioButton::toggled, this, [this, mode](bool checked) {
+            if (checked && !choosing_)
+                ChooseMode(mode);
+        });
     }
     duplication_ = new QCheckBox(QStringLiteral("avoid e-mail duplication"));
     duplication_->setObjectName(QStringLiteral("cbControl_Duplication"));
@@ -138,6 +144,7 @@ QWidget* TformSearch::BuildEmailPage()
 
 void TformSearch::ChooseMode(SearchMode mode)
 {
+    const QScopedValueRollback<bool> choosing(choosing_, true);
     mode_ = mode;
     const int chosen = static_cast<int>(mode);
     for (int i = 0; i < modes_.size(); ++i) {

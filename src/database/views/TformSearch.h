@@ -56,12 +56,15 @@ private:
     QWidget* BuildTimePage();
     QWidget* BuildPositionPage();
     QWidget* BuildEmailPage();
+    // Shows the mode's criteria page and highlights its caption; run whenever a mode's button
+    // becomes checked, however that happened.
     void ChooseMode(SearchMode mode);
     void Confirm();
 
     QWidget* mainWindow_;
     MessageBoxPort& messages_;
     SearchMode mode_ = SearchMode::AllRecords;
+    bool choosing_ = false; // ChooseMode is setting the buttons itself
     QString result_ = QStringLiteral("cancel");
     QList<QRadioButton*> modes_;
     QCheckBox* duplication_ = nullptr;
