@@ -2,6 +2,7 @@
 
 #include "shell/core/CommandCatalog.h"
 #include "shell/core/CommandRegistry.h"
+#include "shell/core/MailRunState.h"
 #include "shell/core/DesktopPort.h"
 #include "shell/help/HelpViewerPort.h"
 #include "shell/foundation/MessageBoxPort.h"
@@ -227,6 +228,22 @@ void ShellController::ExitProgram()
     if (!startup_.procFinishSession())
         return;
     ports_.view.CloseWindow();
+}
+
+CloseDecision ShellController::DecideClose()
+{
+    MailRunState& run = MailRunState::Instance();
+    if (!run.IsActive())
+        return CloseDecision::Now;
+    const QString answer = ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+                                                     QString::fromLatin1(CloseDuringRunText));
+    if (answer == QLatin1String("cancel"))
+        return CloseDecision::Stay;
+    // The run may have ended while the question was open.
+    if (!run.IsActive())
+        return CloseDecision::Now;
+    run.RequestCancel();
+    return CloseDecision::AfterRun;
 }
 
 void ShellController::RefillProfileList()
