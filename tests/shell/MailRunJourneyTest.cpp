@@ -4,7 +4,7 @@
 // and a context menu reach the submission list, and the window is asked to close: nothing runs,
 // everything shows disabled, and the files and actions left are exactly those of the send alone.
 // Closing answered "ok" during the hold stops the run after the message in flight and closes the
-// window once it has ended.
+// window once it has ended; the progress window's Cancel keeps working during the hold.
 #include "common/FolderSnapshot.h"
 #include "common/MainWindowJourney.h"
 #include "mail/pop3/Pop3Receive.h"
@@ -21,6 +21,7 @@
 #include "submissions/operator/views/OperatorModePages.h"
 #include "submissions/replies/views/ReplyPages.h"
 #include "submissions/replies/views/TformAnketaReplyReview.h"
+#include "mail/progress/TProgressForm.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -246,6 +247,16 @@ protected:
         return enabled;
     }
 
+    // The progress window on screen, or nullptr.
+    [[nodiscard]] TProgressForm* ShownProgress() const
+    {
+        for (TProgressForm* form : window->findChildren<TProgressForm*>()) {
+            if (form->isVisible())
+                return form;
+        }
+        return nullptr;
+    }
+
     [[nodiscard]] static LineList Stored(const QLatin1String& name) { return LoadLineList(ProfileFilePath(Id, name)); }
     [[nodiscard]] static QStringList Recipients(const QList<ReceivedSmtpMessage>& messages)
     {
@@ -348,6 +359,30 @@ TEST_F(MailRunJourney, CloseAnsweredOkDuringAHeldSendStopsTheRunAndClosesTheWind
         if (!it.key().startsWith(StoreFileName::ProfileFolderPrefix))
             EXPECT_EQ(programAfter.value(it.key()), it.value()) << it.key().toStdString();
     }
+}
+
+// The progress window is not part of what the run holds: its Cancel still stops the run after the
+// message in flight, and the window stays open.
+TEST_F(MailRunJourney, ProgressCancelStillWorksDuringAHeldSend)
+{
+    PrepareReplies();
+    bool clicked = false;
+    smtp.setHold(true);
+    WhenHeld([&] {
+        TProgressForm* progress = ShownProgress();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(progress->btnProgrForm_Cancel()->isEnabled());
+        QTest::mouseClick(progress->btnProgrForm_Cancel(), Qt::LeftButton);
+        clicked = progress->CancelRequested();
+        smtp.setHold(false);
+    });
+    Trigger("actSubmMain03");
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(seenTexts, QStringList{QStringLiteral("1 of 3 replies were sent.")});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(smtp.messages().size(), 1);
+    EXPECT_EQ(Stored(StoreFileName::ReplTemp).size(), 2);
 }
 
 } // namespace
