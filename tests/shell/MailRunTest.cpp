@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"NoRun", false, "ok", false, CloseDecision::Now, false, false},
                       CloseCase{"RunAnsweredCancel", true, "cancel", false, CloseDecision::Stay, true, false},
                       CloseCase{"RunAnsweredOk", true, "ok", false, CloseDecision::AfterRun, true, true},
-                      CloseCase{"RunEndedWhileAsking", true, "ok", true, CloseDecision::Now, true, false}),
+                      CloseCase{"RunEndedWhileAsking", true, "ok", true, CloseDecision::AfterRun, true, false}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -239,9 +239,8 @@ CloseDecision ShellController::DecideClose()
                                                      QString::fromLatin1(CloseDuringRunText));
     if (answer == QLatin1String("cancel"))
         return CloseDecision::Stay;
-    // The run may have ended while the question was open.
-    if (!run.IsActive())
-        return CloseDecision::Now;
+    // Nothing to cancel when the run ended while the question was open; the window still waits
+    // for the command that ran it to finish.
     run.RequestCancel();
     return CloseDecision::AfterRun;
 }

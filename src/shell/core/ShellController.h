@@ -26,7 +26,7 @@ enum class GeneralSettingsEntry { AddProfile, EditProfile, FromProfileSettings }
 enum class CloseDecision {
     Now,      // close at once
     Stay,     // keep the window open
-    AfterRun, // the mail run in progress was asked to stop: close once it has ended
+    AfterRun, // the mail run in progress was asked to stop: close once it and its command have ended
 };
 
 class ShellController {

@@ -341,8 +341,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     } else {
         const CloseDecision decision = controller_->DecideClose();
         if (decision != CloseDecision::Now) {
-            closeAfterRun_ = decision == CloseDecision::AfterRun;
             event->ignore();
+            if (decision == CloseDecision::AfterRun) {
+                closeAfterRun_ = true;
+                // The run may already be over, with no command left to finish.
+                QTimer::singleShot(0, this, &TfrmMain::CloseIfRunOver);
+            }
             return;
         }
     }
