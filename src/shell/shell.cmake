@@ -1,7 +1,7 @@
 # velmora_shell: the shell's controllers (modes, commands, start-up and quit). Qt Core only.
 set(SHELL_CORE_FILES
   ShellMode.h ModeTable.h ModeTable.cpp ShellView.h DesktopPort.h ShellState.h ShellPicture.h
-  CommandRegistry.h CommandRegistry.cpp CommandCatalog.h CommandCatalog.cpp
+  CommandRegistry.h CommandRegistry.cpp CommandCatalog.h CommandCatalog.cpp MailRunState.h MailRunState.cpp
   WindowSizeRules.h WindowSizeRules.cpp InstanceGuard.h InstanceGuard.cpp
   StartupController.h StartupController.cpp ShellController.h ShellController.cpp
 )
@@ -12,7 +12,7 @@ target_link_libraries(velmora_shell PUBLIC velmora_foundation Qt6::Core)
 # velmora_shell_ui: the main window and the shell's small windows. Qt Widgets.
 set(SHELL_UI_FILES
   ShellPictureList.h ShellPictureList.cpp
-  TfrmMain.h TfrmMain.cpp TfrmMainActions.cpp TfrmMainMenus.cpp TfrmMainPages.cpp TfrmMainPanel.cpp
+  TfrmMain.h TfrmMain.cpp TfrmMainActions.cpp TfrmMainMenus.cpp TfrmMainPages.cpp TfrmMainPanel.cpp TfrmMainRun.cpp
   TfrmAbout.h TfrmAbout.cpp TfrmSplash.h TfrmSplash.cpp TformHintArea.h TformHintArea.cpp
 )
 set(SHELL_UI_PRESENT TRUE)

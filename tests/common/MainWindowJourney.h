@@ -1,8 +1,8 @@
 #pragma once
 // The start of a journey through the real main window (offscreen): the data and config folders in
 // temporary folders of their own, the window with the profile pages installed, every message box
-// answered with OK (its text recorded in seenTexts), and the window's commands run through their
-// actions. Each journey installs the pages of its own modes between OpenWindow() and Start().
+// answered with OK (or Cancel when its text is in cancelTexts; its text recorded in seenTexts), and
+// the window's commands run through their actions. Each journey installs the pages of its own modes between OpenWindow() and Start().
 
 #include "common/TemporaryHomes.h"
 
@@ -39,14 +39,18 @@ protected:
         window->StartSession();
     }
 
-    // Every message box is answered with OK (confirmations included) and its text recorded.
+    // Every message box is answered with OK (confirmations included), or with Cancel when its text
+    // is one of cancelTexts, and its text recorded.
     void AnswerEveryBox()
     {
         auto* box = window->findChild<TfrmMsgBox*>();
         ASSERT_NE(box, nullptr);
         QObject::connect(box, &TfrmMsgBox::Opened, box, [this, box] {
-            seenTexts.append(box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString());
-            QTimer::singleShot(0, box, [box] { box->findChild<QPushButton*>(QStringLiteral("btControl_OK"))->click(); });
+            const QString text = box->findChild<QWidget*>(QStringLiteral("txtMessageBox"))->property("plainText").toString();
+            seenTexts.append(text);
+            const QString button = cancelTexts.contains(text) ? QStringLiteral("btControl_Cancel")
+                                                              : QStringLiteral("btControl_OK");
+            QTimer::singleShot(0, box, [box, button] { box->findChild<QPushButton*>(button)->click(); });
         });
     }
 
@@ -64,6 +68,7 @@ protected:
     std::unique_ptr<TfrmMain> window;
     std::unique_ptr<ProfilePages> profilePages;
     QStringList seenTexts;
+    QStringList cancelTexts;
 };
 
 } // namespace velmora::test

@@ -1,5 +1,6 @@
 // The progress window: its texts, the cancel flag from each way of asking, and the keyboard.
 #include "mail/progress/TProgressForm.h"
+#include "shell/core/MailRunState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,8 +86,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgressFormCancel, ::testing::Values(
     CancelWay{"Escape", [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, true, true},
     CancelWay{"ClosedByTheWindowSystem", [](TProgressForm& f) { f.close(); }, true, false},
     CancelWay{"HiddenOtherwise", [](TProgressForm& f) { f.hide(); }, true, false},
-    CancelWay{"EndOfRun", [](TProgressForm& f) { f.CloseProgress(); }, false, false}),
+    CancelWay{"EndOfRun", [](TProgressForm& f) { f.CloseProgress(); }, false, false},
+    // The main window closed during the run asks the run to stop through the run slot.
+    CancelWay{"MainWindowClosedDuringRun", [](TProgressForm&) {
+        MailRunState& run = MailRunState::Instance();
+        ASSERT_TRUE(run.TryBegin());
+        run.RequestCancel();
+        run.End();
+    }, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel asked of the run before its progress window came up still counts for that run, and
+// for no later one.
+TEST_F(ProgressFormTest, CancelAskedBeforeTheWindowShowsCountsForThatRunOnly)
+{
+    MailRunState& run = MailRunState::Instance();
+    form->CloseProgress();
+    ASSERT_TRUE(run.TryBegin());
+    run.RequestCancel();
+    form->ShowProgress();
+    EXPECT_TRUE(form->CancelRequested());
+    run.End();
+    ASSERT_TRUE(run.TryBegin());
+    form->ShowProgress();
+    EXPECT_FALSE(form->CancelRequested());
+    run.End();
+}
 
 // Without a window system that moves windows (offscreen) the window follows the mouse dragging its
 // band; a drag is no cancel.

@@ -115,6 +115,22 @@ QList<ReceivedSmtpMessage> SmtpServer::messages() const
     return list;
 }
 
+void SmtpServer::setHold(bool on)
+{
+    const QString path = dir_.filePath(QStringLiteral("hold"));
+    if (on) {
+        QFile hold(path);
+        (void)hold.open(QIODevice::WriteOnly);
+    } else {
+        QFile::remove(path);
+    }
+}
+
+bool SmtpServer::holding() const
+{
+    return QFile::exists(dir_.filePath(QStringLiteral("held")));
+}
+
 void SmtpServer::clear()
 {
     QDir dir(dir_.path());

@@ -47,6 +47,11 @@ public:
     // Forgets the messages received so far.
     void clear();
 
+    // On: every message from now on waits for its answer to DATA until the hold is taken off.
+    void setHold(bool on);
+    // True while a message is waiting for its answer.
+    [[nodiscard]] bool holding() const;
+
 private:
     [[nodiscard]] bool readPorts();
 

@@ -7,13 +7,16 @@ Listeners (each on a free port it picks itself):
   plainauth plain SMTP offering STARTTLS and AUTH PLAIN only
 Every accepted message is written to OUT/NNNNNN.json with its envelope, the raw content and a
 summary parsed by Python's email package. A recipient whose local part starts with "refused"
-is answered "550" (a mailbox the server will not take). The chosen ports are written to OUT/ready.json once the
+is answered "550" (a mailbox the server will not take). While the file OUT/hold exists, every
+message is held before it is answered: the server writes OUT/held and answers only once OUT/hold is
+gone (a reply to DATA that takes its time). The chosen ports are written to OUT/ready.json once the
 listeners answer. The server stops when its standard input closes (its parent ended); an interrupt
 from the terminal (Ctrl+C) is left to the parent, which then closes that input.
 The password comes in the environment variable VELMORA_SMTP_FIXTURE_PASSWORD, never on the command
 line, which every user of the machine can read.
 """
 import argparse
+import asyncio
 import base64
 import email
 import email.policy
@@ -90,7 +93,19 @@ class Recorder:
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
+    async def hold(self):
+        hold = os.path.join(self.out, "hold")
+        if not os.path.exists(hold):
+            return
+        held = os.path.join(self.out, "held")
+        open(held, "w").close()
+        while os.path.exists(hold):
+            await asyncio.sleep(0.02)
+        if os.path.exists(held):
+            os.remove(held)
+
     async def handle_DATA(self, server, session, envelope):
+        await self.hold()
         content = envelope.original_content
         record = {
             "listener": self.listener,

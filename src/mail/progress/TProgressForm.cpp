@@ -1,5 +1,6 @@
 #include "mail/progress/TProgressForm.h"
 
+#include "shell/core/MailRunState.h"
 #include "shell/widgets/TitleStripMover.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,8 @@ TProgressForm::TProgressForm(QWidget* owner)
     buildControls();
     // The "PROCESS IN PROGRESS" band is the window's only title: frameless, and the band moves it.
     TitleStripMover::Attach(*this, *header_);
+    // Closing the main window during a run cancels it the way this window's Cancel does.
+    connect(&MailRunState::Instance(), &MailRunState::cancelRequested, this, &TProgressForm::btnProgrForm_CancelClick);
 }
 
 void TProgressForm::buildControls()
@@ -82,7 +85,9 @@ void TProgressForm::SetProgress(int position, const QString& text, const QString
 
 void TProgressForm::ShowProgress()
 {
-    cancelRequested_ = false;
+    // A cancel asked for before the window came up still counts for the run in progress.
+    const MailRunState& run = MailRunState::Instance();
+    cancelRequested_ = run.IsActive() && run.CancelAsked();
     centreOnOwner();
     show();
     raise();

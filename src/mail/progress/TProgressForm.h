@@ -1,8 +1,9 @@
 #pragma once
 // The progress window of a mail run: modeless, on top, centred on its owner, with a Cancel button.
 // Frameless: its "PROCESS IN PROGRESS" band is the title strip and moves the window.
-// Cancel, Escape or the window being closed or hidden otherwise ask the run to stop
-// (CancelRequested); the run's own CloseProgress at its end does not.
+// Cancel, Escape, the window being closed or hidden otherwise, or MailRunState's cancel request
+// (the main window closed during the run) ask the run to stop (CancelRequested); the run's own
+// CloseProgress at its end does not.
 
 #include "mail/progress/ProgressSink.h"
 #include <QDialog>

@@ -1,29 +1,20 @@
 #include "mail/transport/MailRunGuard.h"
 
+#include "shell/core/MailRunState.h"
+
 namespace velmora {
 
-namespace {
-// Mail runs happen on the user-interface thread only, so a plain flag is enough.
-bool g_mailRunActive = false;
-} // namespace
-
-MailRunGuard::MailRunGuard()
-{
-    if (!g_mailRunActive) {
-        g_mailRunActive = true;
-        acquired_ = true;
-    }
-}
+MailRunGuard::MailRunGuard() : acquired_(MailRunState::Instance().TryBegin()) {}
 
 MailRunGuard::~MailRunGuard()
 {
     if (acquired_)
-        g_mailRunActive = false;
+        MailRunState::Instance().End();
 }
 
 bool MailRunGuard::isActive()
 {
-    return g_mailRunActive;
+    return MailRunState::Instance().IsActive();
 }
 
 } // namespace velmora

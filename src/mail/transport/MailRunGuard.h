@@ -2,7 +2,8 @@
 // Keeps a second mail run from starting while one runs. Hold one for the whole run:
 //     MailRunGuard guard;
 //     if (!guard.acquired()) return false; // another run is active
-// The guard is released when it goes out of scope.
+// The guard is released when it goes out of scope. Taking and releasing the slot is announced
+// (MailRunState), so the main window lets nothing else run meanwhile.
 
 namespace velmora {
 

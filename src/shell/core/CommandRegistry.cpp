@@ -1,5 +1,7 @@
 #include "shell/core/CommandRegistry.h"
 
+#include "shell/core/MailRunState.h"
+
 namespace velmora {
 
 void CommandRegistry::Add(const QString& name, const QString& caption, int imageIndex,
@@ -42,6 +44,13 @@ bool CommandRegistry::Run(const QString& name)
     if (handler)
         handler();
     return true;
+}
+
+bool CommandRegistry::RunByUser(const QString& name)
+{
+    if (MailRunState::Instance().IsActive())
+        return false;
+    return Run(name);
 }
 
 void CommandRegistry::SetEnabled(const QString& name, bool enabled)

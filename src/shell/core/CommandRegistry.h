@@ -2,7 +2,9 @@
 // The main window's list of commands, kept in Qt Core: each named command has a caption, a hint,
 // a picture index, an enabled state and a handler. The window mirrors every command onto the
 // QAction of the same name (commandChanged) and runs commands only through Run, so a disabled
-// command does nothing whoever runs it.
+// command does nothing whoever runs it. What the user picks (a menu item, a link, a key) comes in
+// through RunByUser, which also refuses while a mail run is in progress; the commands a command
+// runs in turn go through Run and keep working inside a run.
 
 #include <QHash>
 #include <QObject>
@@ -42,6 +44,9 @@ public:
 
     // Runs the command's handler; false (and nothing runs) when unknown or disabled.
     bool Run(const QString& name);
+    // Runs a command the user picked: as Run, and false (nothing runs) while a mail run holds the
+    // window.
+    bool RunByUser(const QString& name);
 
     void SetEnabled(const QString& name, bool enabled);
     void SetCaption(const QString& name, const QString& caption);

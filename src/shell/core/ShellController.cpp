@@ -2,6 +2,7 @@
 
 #include "shell/core/CommandCatalog.h"
 #include "shell/core/CommandRegistry.h"
+#include "shell/core/MailRunState.h"
 #include "shell/core/DesktopPort.h"
 #include "shell/help/HelpViewerPort.h"
 #include "shell/foundation/MessageBoxPort.h"
@@ -227,6 +228,21 @@ void ShellController::ExitProgram()
     if (!startup_.procFinishSession())
         return;
     ports_.view.CloseWindow();
+}
+
+CloseDecision ShellController::DecideClose()
+{
+    MailRunState& run = MailRunState::Instance();
+    if (!run.IsActive())
+        return CloseDecision::Now;
+    const QString answer = ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+                                                     QString::fromLatin1(CloseDuringRunText));
+    if (answer == QLatin1String("cancel"))
+        return CloseDecision::Stay;
+    // Nothing to cancel when the run ended while the question was open; the window still waits
+    // for the command that ran it to finish.
+    run.RequestCancel();
+    return CloseDecision::AfterRun;
 }
 
 void ShellController::RefillProfileList()

@@ -22,6 +22,13 @@ struct ViewSizeItem;
 // How the general settings page was entered.
 enum class GeneralSettingsEntry { AddProfile, EditProfile, FromProfileSettings };
 
+// What closing the main window by the window manager does.
+enum class CloseDecision {
+    Now,      // close at once
+    Stay,     // keep the window open
+    AfterRun, // the mail run in progress was asked to stop: close once it and its command have ended
+};
+
 class ShellController {
 public:
     struct Ports {
@@ -67,6 +74,10 @@ public:
     void OpenWebSite();
     // "Quit program" / "Exit": asks, then finishes the session and closes the window.
     void ExitProgram();
+    // The window is being closed other than by the exit command. During a mail run it asks
+    // whether to cancel the run and close; on "ok" it asks the run to stop.
+    [[nodiscard]] CloseDecision DecideClose();
+    static constexpr const char* CloseDuringRunText = "A mail run is in progress. Cancel it and close Velmora?";
     // Refills the profile list of page 0 from ProfileList.
     void RefillProfileList();
 

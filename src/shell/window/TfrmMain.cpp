@@ -2,6 +2,7 @@
 
 #include "shell/help/HelpTopics.h"
 #include "shell/foundation/ProfileStore.h"
+#include "shell/core/MailRunState.h"
 #include "shell/core/ShellController.h"
 #include "shell/window/ShellPictureList.h"
 #include "shell/core/StartupController.h"
@@ -50,6 +51,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     CreatePages();
     CreatePanel();
     help_->AttachHelpKey(this);
+    WatchMailRuns();
 }
 
 TfrmMain::~TfrmMain()
@@ -159,11 +161,15 @@ void TfrmMain::StartSession()
 
 void TfrmMain::RunCommand(const QString& name)
 {
+    ++commandDepth_;
     try {
-        commands_.Run(name);
+        commands_.RunByUser(name);
     } catch (const std::exception& error) {
         ShowError(QString::fromUtf8(error.what()));
     }
+    --commandDepth_;
+    // A close accepted during a run takes effect once the command that ran it has finished.
+    CloseIfRunOver();
 }
 
 void TfrmMain::ShowError(const QString& text)
@@ -326,6 +332,25 @@ void TfrmMain::OpenWithDesktop(const QUrl& url, const std::function<void()>& fai
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (closeAfterRun_) {
+        // Already agreed to: the window closes once the run and its command have ended.
+        if (MailRunState::Instance().IsActive() || commandDepth_ > 0) {
+            event->ignore();
+            return;
+        }
+    } else {
+        const CloseDecision decision = controller_->DecideClose();
+        if (decision != CloseDecision::Now) {
+            event->ignore();
+            if (decision == CloseDecision::AfterRun) {
+                closeAfterRun_ = true;
+                // The run may already be over, with no command left to finish.
+                QTimer::singleShot(0, this, &TfrmMain::CloseIfRunOver);
+            }
+            return;
+        }
+    }
+    closeAfterRun_ = false;
     // Closing writes nothing: only the exit command finishes the session.
     help_->close();
     hintArea_->CloseHint();

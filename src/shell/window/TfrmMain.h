@@ -2,7 +2,9 @@
 // The main window: work area of ten pages with its title bar and control bar, the side panel of
 // task links, the menu bar and the context menus. It is a passive view of ShellController: every
 // menu item, context-menu item and link runs a command of the CommandRegistry, and the window
-// mirrors each command onto the QAction of the same name (actSubmList05, ...).
+// mirrors each command onto the QAction of the same name (actSubmList05, ...). While a mail run is
+// in progress the run owns the window: every action, menu, link, list and key of the window is
+// disabled, and closing the window asks first (TfrmMainRun.cpp).
 
 #include "shell/core/CommandRegistry.h"
 #include "shell/core/DesktopPort.h"
@@ -21,6 +23,7 @@
 class QLabel;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 class QTreeWidget;
 
@@ -66,8 +69,11 @@ public:
     [[nodiscard]] QWidget* Page(int index) const;
     [[nodiscard]] QPushButton* CancelButton() const { return btControlCancel_; }
     [[nodiscard]] QPushButton* CompleteButton() const { return btControlOk_; }
-    // Runs a command; platform errors end it with the standard error message.
+    // Runs a command the user picked (nothing during a mail run); platform errors end it with the
+    // standard error message.
     void RunCommand(const QString& name);
+    // True while a mail run holds the window (everything of it disabled).
+    [[nodiscard]] bool HeldByMailRun() const { return runActive_; }
     // Shows the about window (modal).
     void ShowAbout();
 
@@ -92,6 +98,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // During a mail run: swallows the user's input to this window and its pop-up menus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // TfrmMain.cpp: the frame of the window.
@@ -127,6 +135,13 @@ private:
     QMenu* CreatePopup(const QString& name, const QList<std::pair<const char*, const char*>>& items);
     void CreateProfileListPopup(QWidget* control);
     void CreatePopups();
+    // TfrmMainRun.cpp: a mail run owns the window from its start to its end.
+    void WatchMailRuns();
+    void HoldForMailRun();
+    void ReleaseAfterMailRun();
+    // Closes the window when a close was accepted during a run that has now ended.
+    void CloseIfRunOver();
+    [[nodiscard]] bool OwnedByWindow(const QObject* object) const;
     // TfrmMainPanel.cpp: the side panel's link panels and groups.
     void CreatePanel();
     TLinkPanel* NewLinkPanel(const QStringList& actions);
@@ -152,6 +167,15 @@ private:
     // once it is, so that the stored outer size comes back the same at every start.
     std::optional<QRect> pendingOuterGeometry_;
     static constexpr int FrameWaitMilliseconds = 1000;
+
+    // The mail run in progress: the state of each action and shortcut of the window before it,
+    // put back at its end (command actions are mirrored from the registry again instead).
+    bool runActive_ = false;
+    bool closeAfterRun_ = false;
+    int commandDepth_ = 0;
+    QList<std::pair<QPointer<QAction>, bool>> heldActions_;
+    QList<std::pair<QPointer<QShortcut>, bool>> heldShortcuts_;
+    QPointer<QWidget> focusBeforeRun_;
 
     QStackedWidget* pageWorkArea_ = nullptr;
     QLabel* lblMode_ = nullptr;

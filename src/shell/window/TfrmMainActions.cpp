@@ -37,12 +37,14 @@ void TfrmMain::MirrorCommand(const QString& name)
     action->setText(info->caption);
     action->setToolTip(info->hint.isEmpty() ? TLink::CaptionText(info->caption) : info->hint);
     action->setStatusTip(info->hint);
-    action->setEnabled(info->enabled);
+    // During a mail run every command shows disabled; its own state comes back at the end.
+    const bool enabled = info->enabled && !runActive_;
+    action->setEnabled(enabled);
     TImageList::SetActionImageIndex(action, info->imageIndex);
     action->setIcon(pictures_.Icon(info->imageIndex));
     const auto items = menuItems_.values(name);
     for (QAction* item : items) {
-        item->setEnabled(info->enabled);
+        item->setEnabled(enabled);
         item->setIcon(action->icon());
     }
 }
