@@ -1,6 +1,8 @@
 // Start-up of the real program under Xvfb, with a fresh data folder each run:
 //  - exec -> splash mapped, exec -> main window mapped, exec -> main window painted (usable: the
 //    main window is shown only once its first mode is entered, and it is painted right after);
+//  - the processor time the program used up to then (a figure that other work on the computer
+//    does not inflate, unlike the others);
 //  - resident memory once the program is idle after start-up, and its peak.
 // The X server tells when a window is mapped (SubstructureNotify on the root window); whether the
 // main window has been painted is read from its pixels (the root is black, -br; a window is
@@ -114,8 +116,21 @@ long StatusKb(pid_t pid, const char* field)
     return -1;
 }
 
+// Processor time the process has used (user and system), in ms.
+double CpuMs(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
 struct Run {
-    double splashMs = -1, mappedMs = -1, paintedMs = -1;
+    double splashMs = -1, mappedMs = -1, paintedMs = -1, cpuMs = -1;
     long idleKb = -1, peakKb = -1;
 };
 
@@ -232,6 +247,7 @@ Run StartOnce(const std::string& program, const std::string& display)
     while (main && MsSince(start) < run.mappedMs + 5000) {
         if (watcher.Painted(main)) {
             run.paintedMs = MsSince(start);
+            run.cpuMs = CpuMs(pid);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -282,25 +298,27 @@ int main(int argc, char** argv)
     }
     // One run first for the page cache, as a user's second start would find it.
     (void)StartOnce(program, server.Display());
-    std::vector<double> splash, mapped, painted, idle, peak;
-    std::printf("%-6s %12s %14s %14s %12s %12s\n", "run", "splash ms", "window ms", "painted ms", "idle MB", "peak MB");
+    std::vector<double> splash, mapped, painted, cpu, idle, peak;
+    std::printf("%-6s %10s %10s %11s %8s %9s %9s\n", "run", "splash ms", "window ms", "painted ms", "cpu ms",
+                "idle MB", "peak MB");
     for (int i = 0; i < runs; ++i) {
         const Run r = StartOnce(program, server.Display());
         if (r.paintedMs < 0) {
             std::fprintf(stderr, "velmora_bench_startup: run %d: the main window was not seen\n", i + 1);
             return 1;
         }
-        std::printf("%-6d %12.0f %14.0f %14.0f %12.1f %12.1f\n", i + 1, r.splashMs, r.mappedMs, r.paintedMs,
-                    double(r.idleKb) / 1024, double(r.peakKb) / 1024);
+        std::printf("%-6d %10.0f %10.0f %11.0f %8.0f %9.1f %9.1f\n", i + 1, r.splashMs, r.mappedMs, r.paintedMs,
+                    r.cpuMs, double(r.idleKb) / 1024, double(r.peakKb) / 1024);
         splash.push_back(r.splashMs);
         mapped.push_back(r.mappedMs);
         painted.push_back(r.paintedMs);
+        cpu.push_back(r.cpuMs);
         idle.push_back(double(r.idleKb) / 1024);
         peak.push_back(double(r.peakKb) / 1024);
     }
     const double usable = Median(painted);
-    std::printf("%-6s %12.0f %14.0f %14.0f %12.1f %12.1f\n", "median", Median(splash), Median(mapped), usable,
-                Median(idle), Median(peak));
+    std::printf("%-6s %10.0f %10.0f %11.0f %8.0f %9.1f %9.1f\n", "median", Median(splash), Median(mapped), usable,
+                Median(cpu), Median(idle), Median(peak));
     std::printf("\nexec to the usable main window: %.0f ms (1500 ms splash wait + %.0f ms; target <= 1500 + 300) %s\n",
                 usable, usable - 1500, usable <= 1800 ? "met" : "NOT MET");
     std::printf("resident memory, idle after start-up: %.1f MB (target <= 80 MB) %s\n", Median(idle),
