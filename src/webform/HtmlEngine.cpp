@@ -55,12 +55,9 @@ void MakeSharedContext()
         return;
     sharedContext = new QOpenGLContext;
     sharedContext->setFormat(QSurfaceFormat::defaultFormat());
-    if (!sharedContext->create()) {
-        // Without it the engine draws in software: slower, but it still shows the page.
-        delete sharedContext;
-        sharedContext = nullptr;
-        return;
-    }
+    // Kept even when it cannot be created (no OpenGL on this display), as Qt keeps its own: the
+    // engine then draws in software. Without any shared context the engine would crash.
+    (void)sharedContext->create();
     qt_gl_set_global_share_context(sharedContext);
     qAddPostRoutine(DropSharedContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
