@@ -1,6 +1,6 @@
 #include "webform/TWebFormPage.h"
 
-#include "webform/TWebEngineBrowser.h"
+#include "webform/HtmlEngine.h"
 
 #include <QVBoxLayout>
 
@@ -11,7 +11,7 @@ TWebFormPage::TWebFormPage(QWidget* parent, BrowserFactory factory)
 {
     setObjectName(QStringLiteral("panProWebForm"));
     if (!factory_)
-        factory_ = [](QWidget* page) -> WebFormBrowser* { return new TWebEngineBrowser(page); };
+        factory_ = [](QWidget* page) { return MakeWebFormBrowser(page); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The content of the web form page (pgWorkArea07): the browser that shows the generated form.
-// The browser is heavy, so it is made only when the page is first on screen with a file to show.
+// The browser is heavy, so it is made only when the page is first on screen with a file to show;
+// the browser engine itself is loaded then (HtmlEngine.h).
 
 #include "webform/WebFormPageView.h"
 
@@ -18,7 +19,7 @@ public:
     // Makes the page's browser as a child of the page; called at most once.
     using BrowserFactory = std::function<WebFormBrowser*(QWidget* page)>;
 
-    // factory: empty for the web engine view.
+    // factory: empty for the browser engine's view (MakeWebFormBrowser).
     explicit TWebFormPage(QWidget* parent = nullptr, BrowserFactory factory = {});
 
     // Opens the file now when the page is on screen, otherwise as soon as it is shown.

@@ -30,6 +30,8 @@ for f in bin/velmora share/applications/$app_id.desktop share/metainfo/$app_id.m
   [ -s "$prefix/$f" ] || fail "missing $f"
 done
 [ -x "$prefix/bin/velmora" ] || fail "bin/velmora is not executable"
+# The browser engine module, loaded by the program from beside it when it first shows a page.
+[ -s "$prefix/lib/velmora/libvelmora_webengine.so" ] || fail "missing lib/velmora/libvelmora_webengine.so"
 
 # The menu entry and the metainfo as installed pass Debian's validators (hints and pedantic
 # notes are allowed, warnings and errors are not).

@@ -3,8 +3,13 @@
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,53 @@ TEST(ProgramPictures, MessageBoxAndDialogPicturesExist)
     for (const char* name : {"msg-question", "msg-info", "msg-warning", "msg-mistake", "close"})
         EXPECT_GT(DrawnPixels(ProgramPictures::Named(QString::fromLatin1(name)), 32), 40) << name;
     EXPECT_TRUE(ProgramPictures::Named(QStringLiteral("no-such-picture")).isNull());
+}
+
+// The picture file drawn straight at that many pixels.
+QImage Drawn(const QString& name, int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(name));
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ImageOf(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Each size is drawn from the file itself, not scaled from another size: at sizes the list never
+// had, and at the screen's pixels on a high-density screen.
+TEST(ProgramPictures, DrawnAtTheSizeShownAndAtTheScreensPixels)
+{
+    const QIcon add = ProgramPictures::Named(QStringLiteral("add"));
+    for (const int pixels : {16, 20, 40}) {
+        const QPixmap pixmap = add.pixmap(pixels, pixels);
+        EXPECT_EQ(pixmap.size(), QSize(pixels, pixels));
+        EXPECT_EQ(ImageOf(pixmap), Drawn(QStringLiteral("add"), pixels)) << pixels;
+    }
+    const QPixmap dense = add.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(dense.size(), QSize(32, 32));
+    EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+    EXPECT_EQ(ImageOf(dense), Drawn(QStringLiteral("add"), 32));
+    // Asked again, the same picture comes back (drawn once).
+    EXPECT_EQ(add.pixmap(20, 20).cacheKey(), add.pixmap(20, 20).cacheKey());
+}
+
+// A disabled command's picture is the style's greyed form of the normal one, at the same size.
+TEST(ProgramPictures, DisabledPicturesAreTheStylesGreyedForm)
+{
+    const QIcon send = ProgramPictures::ForIndex(ShellPicture::Send);
+    const QPixmap normal = send.pixmap(QSize(16, 16), QIcon::Normal);
+    const QImage disabled = ImageOf(send.pixmap(QSize(16, 16), QIcon::Disabled));
+    QStyleOption option;
+    option.palette = QGuiApplication::palette();
+    EXPECT_EQ(disabled, ImageOf(QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal, &option)));
+    EXPECT_NE(disabled, ImageOf(normal));
 }
 
 } // namespace

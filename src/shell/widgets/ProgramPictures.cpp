@@ -2,9 +2,14 @@
 
 #include "shell/core/ShellPicture.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace velmora::ProgramPictures {
@@ -62,26 +67,76 @@ const QHash<int, QString>& IndexNames()
     return names;
 }
 
-QPixmap Render(QSvgRenderer& renderer, int pixels)
-{
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
-}
+// Draws one picture file at the sizes asked for, each the first time it is asked for, and keeps
+// what it drew. A window at start-up asks for a few pictures at one size; nothing else is drawn.
+class SvgPictureEngine : public QIconEngine {
+public:
+    explicit SvgPictureEngine(QString path) : path_(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // size is in the screen's pixels already (QIcon::pixmap multiplies it by scale).
+    QPixmap scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        Q_UNUSED(state);
+        if (pixels.isEmpty())
+            return {};
+        const QString key = QStringLiteral("%1x%2/%3").arg(pixels.width()).arg(pixels.height()).arg(int(mode));
+        if (const auto found = drawn_.constFind(key); found != drawn_.constEnd())
+            return *found;
+        QPixmap pixmap = mode == QIcon::Normal || mode == QIcon::Active ? Draw(pixels) : Greyed(pixels, mode);
+        pixmap.setDevicePixelRatio(scale);
+        drawn_.insert(key, pixmap);
+        return pixmap;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(96, 96)};
+    }
+    QString key() const override { return QStringLiteral("velmora-svg-picture"); }
+    QIconEngine* clone() const override { return new SvgPictureEngine(path_); }
+    bool isNull() override { return false; }
+
+private:
+    QPixmap Draw(const QSize& pixels)
+    {
+        QPixmap pixmap(pixels);
+        pixmap.fill(Qt::transparent);
+        QSvgRenderer renderer(path_);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        return pixmap;
+    }
+    // A disabled or selected picture as the style draws it from the normal one.
+    QPixmap Greyed(const QSize& pixels, QIcon::Mode mode)
+    {
+        const QPixmap normal = Draw(pixels);
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        const QStyle* style = QApplication::style();
+        return style ? style->generatedIconPixmap(mode, normal, &option) : normal;
+    }
+
+    QString path_;
+    QHash<QString, QPixmap> drawn_;
+};
 
 } // namespace
 
 QIcon Named(const QString& name)
 {
-    QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(name));
-    if (!renderer.isValid())
+    const QString path = QStringLiteral(":/pictures/%1.svg").arg(name);
+    if (name.isEmpty() || !QFile::exists(path))
         return {};
-    QIcon icon;
-    for (const int pixels : {16, 24, 32, 48, 64, 96})
-        icon.addPixmap(Render(renderer, pixels));
-    return icon;
+    return QIcon(new SvgPictureEngine(path));
 }
 
 QString NameForIndex(int index)

@@ -7,8 +7,9 @@
 
 namespace velmora::ProgramPictures {
 
-// The picture of that file name (without ".svg"), rendered crisp at 16, 24, 32 and 48 pixels
-// (and twice that for high-density screens). A name without a file gives a null icon.
+// The picture of that file name (without ".svg"), drawn crisp at each size it is shown at (for
+// high-density screens at the screen's pixels), the first time it is shown at that size. A name
+// without a file gives a null icon.
 [[nodiscard]] QIcon Named(const QString& name);
 
 // The file name (without ".svg") of a main picture list position, empty for an unused one.
