@@ -1,30 +1,10 @@
 #include "submissions/replies/views/THtmlPageView.h"
 
-#include <QUrl>
+#include "webform/HtmlEngine.h"
+
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 namespace velmora {
-
-namespace {
-
-// Lets through only what a page on this computer is made of.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data"))
-            info.block(true);
-    }
-};
-
-} // namespace
 
 THtmlPageView::THtmlPageView(QWidget* parent) : QWidget(parent)
 {
@@ -34,27 +14,13 @@ THtmlPageView::THtmlPageView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void THtmlPageView::CreateBrowser()
-{
-    // The view (with its page) is made first so that it goes before the profile it uses.
-    browser_ = new QWebEngineView(this);
-    auto* profile = new QWebEngineProfile(this); // private: nothing kept on disk
-    profile->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile));
-    QWebEngineSettings* settings = profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    browser_->setPage(new QWebEnginePage(profile, browser_));
-    browser_->setAccessibleName(QStringLiteral("HTML page"));
-    layout()->addWidget(browser_);
-}
-
 void THtmlPageView::ShowFile(const QString& path)
 {
-    if (!browser_)
-        CreateBrowser();
-    browser_->setUrl(QUrl::fromLocalFile(path));
+    if (!browser_) {
+        browser_ = MakeLocalHtmlBrowser(this);
+        layout()->addWidget(browser_->Widget());
+    }
+    browser_->ShowFile(path);
 }
 
 } // namespace velmora

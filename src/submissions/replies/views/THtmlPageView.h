@@ -1,13 +1,13 @@
 #pragma once
-// The editors' browser view of an HTML page (wbMailerMsg_Msgs): a QWebEngineView created the
-// first time a page is shown, on a private profile with JavaScript switched off and every request
-// that would leave this computer blocked, so a page can show nothing but local content.
+// The editors' browser view of an HTML page (wbMailerMsg_Msgs): the browser engine's local-only
+// view (webform/HtmlEngine.h: JavaScript off, nothing fetched from outside this computer, a
+// private profile), made the first time a page is shown, when the engine is loaded.
 
 #include <QWidget>
 
-class QWebEngineView;
-
 namespace velmora {
+
+class LocalHtmlBrowser;
 
 class THtmlPageView : public QWidget {
     Q_OBJECT
@@ -17,12 +17,10 @@ public:
     // Shows the file (a missing file shows an empty page).
     void ShowFile(const QString& path);
     // The browser, or nullptr before the first page.
-    [[nodiscard]] QWebEngineView* Browser() const { return browser_; }
+    [[nodiscard]] LocalHtmlBrowser* Browser() const { return browser_; }
 
 private:
-    void CreateBrowser();
-
-    QWebEngineView* browser_ = nullptr;
+    LocalHtmlBrowser* browser_ = nullptr;
 };
 
 } // namespace velmora
