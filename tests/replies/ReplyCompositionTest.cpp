@@ -67,6 +67,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyCompositionTest, ::testing::Values(
                     ValueEscaping::Html}),
     [](const ::testing::TestParamInfo<CompositionCase>& info) { return std::string(info.param.label); });
 
+struct FallbackCase {
+    const char* label;
+    QString body;
+    QString expected;
+};
+
+class TagFallbackTest : public ::testing::TestWithParam<FallbackCase> {};
+
+// A form without a name is listed under its e-mail address; its reply greets that address.
+TEST_P(TagFallbackTest, EmptyNameAndEmailTakeTheRecordsValues)
+{
+    const TagFallbacks record{QStringLiteral("ann@example.org"), QStringLiteral("ann@example.org")};
+    EXPECT_EQ(fnSubm_CreateReplyText(QStringLiteral("Dear <!=name>, <!=email> [<!=city>]"),
+                                     Structure({"email", "name", "city"}), GetParam().body, ValueEscaping::None, record),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagFallbackTest, ::testing::Values(
+    FallbackCase{"no_name_section", "<!email>ann@example.org</!email>", "Dear ann@example.org, ann@example.org []"},
+    FallbackCase{"blank_name_section", "<!email>ann@example.org</!email><!name>  </!name>",
+                 "Dear ann@example.org, ann@example.org []"},
+    FallbackCase{"no_email_section_either", "<!city>Bergen</!city>", "Dear ann@example.org, ann@example.org [Bergen]"},
+    FallbackCase{"values_of_the_body_win", "<!email>b@x.org</!email><!name>Bo</!name>", "Dear Bo, b@x.org []"}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.label); });
+
 TEST(ReplyTagTest, IsTheFieldNameBetweenTheMarks)
 {
     EXPECT_EQ(ReplyTag(QStringLiteral("email")), QStringLiteral("<!=email>"));

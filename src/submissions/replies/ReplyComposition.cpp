@@ -19,13 +19,20 @@ QString Escaped(const QString& value, ValueEscaping escaping)
 }
 
 // Field name -> value, for the fields of the structure; the first of two equal names counts.
-QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString& body, ValueEscaping escaping)
+QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString& body, ValueEscaping escaping,
+                                    const TagFallbacks& fallbacks)
 {
     QHash<QString, QString> values;
     values.reserve(fieldNames.size());
     for (const QString& name : fieldNames) {
-        if (!values.contains(name))
-            values.insert(name, Escaped(GetFieldValue(name, body), escaping));
+        if (values.contains(name))
+            continue;
+        QString value = GetFieldValue(name, body);
+        if (value.trimmed().isEmpty() && name == QLatin1String("name"))
+            value = fallbacks.name;
+        else if (value.trimmed().isEmpty() && name == QLatin1String("email"))
+            value = fallbacks.email;
+        values.insert(name, Escaped(value, escaping));
     }
     return values;
 }
@@ -47,17 +54,17 @@ QStringList StructureFieldNames(const LineList& formStructure)
 }
 
 QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure, const QString& body,
-                               ValueEscaping escaping)
+                               ValueEscaping escaping, const TagFallbacks& fallbacks)
 {
-    return FillReplyTags(templateText, StructureFieldNames(formStructure), body, escaping);
+    return FillReplyTags(templateText, StructureFieldNames(formStructure), body, escaping, fallbacks);
 }
 
 QString FillReplyTags(const QString& templateText, const QStringList& fieldNames, const QString& body,
-                      ValueEscaping escaping)
+                      ValueEscaping escaping, const TagFallbacks& fallbacks)
 {
     if (fieldNames.isEmpty())
         return {};
-    const QHash<QString, QString> values = FieldValues(fieldNames, body, escaping);
+    const QHash<QString, QString> values = FieldValues(fieldNames, body, escaping, fallbacks);
     QString result;
     result.reserve(templateText.size());
     qsizetype copied = 0; // templateText[0, copied) is in result

@@ -79,7 +79,9 @@ void ReplyEditorController::FillFromTemplate(const RReplyUnit& t)
     // HTML template still holds from a time when it was a text template.
     r.Attachment = html ? QString() : t.Attachment;
     r.HtmlPage = html ? t.HtmlPage : QString();
-    r.Text = html ? QString() : fnSubm_CreateReplyText(t.Text, state_.FormStructure, state_.CurrentSubmission.Body);
+    r.Text = html ? QString() : fnSubm_CreateReplyText(t.Text, state_.FormStructure, state_.CurrentSubmission.Body,
+                                                         ValueEscaping::None,
+                                                         {state_.CurrentSubmission.Name, state_.CurrentSubmission.Email});
 }
 
 void ReplyEditorController::ChooseTemplate()
