@@ -74,7 +74,6 @@ private:
     [[nodiscard]] bool LoadRoutes(OperatorState& loaded);
     static void LoadLists(OperatorState& loaded);
     static void MarkRepliedForms(OperatorState& loaded);
-    [[nodiscard]] QSet<QString> CheckedIds() const;
     void SetCounters();
     void ShowCurrentFormDetails();
     void MoveTo(int index);
@@ -85,7 +84,6 @@ private:
     OperatorState& state_;
     CommandRegistry& commands_;
     Ports ports_;
-    QStringList shownIds_; // the Id of every row on the list, in list order
 };
 
 } // namespace velmora
