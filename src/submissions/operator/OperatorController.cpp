@@ -17,8 +17,6 @@
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
 
-#include <QSet>
-
 namespace velmora {
 
 namespace {

@@ -7,9 +7,7 @@
 
 #include "submissions/operator/OperatorState.h"
 
-#include <QSet>
 #include <QString>
-#include <QStringList>
 
 namespace velmora {
 
