@@ -1,4 +1,6 @@
 // Whole operator commands on large profiles, run headless through the command registry:
+//  - "Move to database" of 10 forms onto a million archived records, and the duplicate rule of a
+//    receive of 5,000 messages against those records;
 //  - opening operator mode with 100,000 submissions and 20,000 replies (replied marks included);
 //  - "Select all" + "Move to database" of 100,000 forms with 20,000 replies;
 //  - "Receive submissions" of 5,000 messages from a local Dovecot with storing, and the POP3 route
@@ -17,10 +19,12 @@
 #include "shell/core/StartupController.h"
 #include "submissions/operator/OperatorController.h"
 #include "submissions/operator/SubmissionDisposal.h"
+#include "submissions/operator/SubmissionIntake.h"
 #include "submissions/operator/SubmissionReceiver.h"
 #include "submissions/operator/views/TSubmissionListPage.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -171,6 +175,72 @@ void BM_ListPageFillAndCheckAll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListPageFillAndCheckAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// dbmain.vdb with a million archived records, written as bytes.
+constexpr int kArchived = 1000000;
+
+void WriteArchive(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QByteArray chunk;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        chunk += "<a" + n + "@forms.example>\x03\x03visitor" + n + "@example.org\x03Visitor " + n + "\x03" "12/14/2026 9:30:00 AM\x03\r\n";
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+// "Move to database" of 10 forms onto a million archived records: the records are appended, the
+// archive is neither read nor rewritten.
+void BM_MoveTenFormsOntoAMillionRecords(benchmark::State& state)
+{
+    Rig rig;
+    WriteArchive(ProfileFilePath(kProfile, StoreFileName::DbMain), kArchived);
+    const LineList submissions = Submissions(10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)SaveSubmissions(kProfile, submissions);
+        (void)SaveReplies(kProfile, {});
+        rig.commands.Run(QStringLiteral("actMainWork01"));
+        state.ResumeTiming();
+        rig.commands.Run(QStringLiteral("actSubmList_Select"));
+        rig.commands.Run(QStringLiteral("actSubmList06"));
+        if (!rig.op.SubmissionList.isEmpty()) {
+            state.SkipWithError("not every form was moved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MoveTenFormsOntoAMillionRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The duplicate rule of a receive of 5,000 messages against a million archived records: the
+// archive is scanned once, from its bytes, for the Ids those messages may carry.
+void BM_IntakeAgainstAMillionRecords(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    OperatorState op;
+    op.DbMainPath = dir.filePath(QStringLiteral("dbmain.vdb"));
+    WriteArchive(op.DbMainPath, kArchived);
+    TMailUnitList units;
+    for (int i = 0; i < kMessages; ++i) {
+        auto unit = std::make_unique<TMailUnit>();
+        unit->MessageId = QStringLiteral("<a%1@forms.example>").arg(i * 2); // every second one archived
+        unit->Body = QStringLiteral("<!tbID>%1</!tbID><!email>visitor%2@example.org</!email>").arg(kProfile).arg(i);
+        unit->Date = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+        units.push_back(std::move(unit));
+    }
+    for (auto _ : state) {
+        const SubmissionIntake intake(op, units);
+        benchmark::DoNotOptimize(intake.NewLines().size());
+    }
+}
+BENCHMARK(BM_IntakeAgainstAMillionRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 QByteArray Message(int i)
 {

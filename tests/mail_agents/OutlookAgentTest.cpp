@@ -57,11 +57,12 @@ TEST_F(OutlookTest, DeleteFlagRemovesOnlyTheItemsThisRunAccepted)
     addItem(QStringLiteral("00B3"), SubmissionBody(QStringLiteral("bo@example.com")));
     addItem(QStringLiteral("00B4"), SubmissionBody(QStringLiteral("cy@example.com")));
 
-    // A unit the caller already holds with the id of an Inbox item: that item is not accepted again
-    // and so not deleted either.
+    // A unit the caller already holds that is the same message as an Inbox item (its id and its
+    // body): that item is not accepted again and so not deleted either.
     TMailUnitList list;
     auto earlier = std::make_unique<TMailUnit>();
     earlier->MessageId = QStringLiteral("00B4");
+    earlier->Body = SubmissionBody(QStringLiteral("cy@example.com"));
     list.push_back(std::move(earlier));
 
     ASSERT_TRUE(ReceiveOutlookMail(list, kMarker, true, platform));

@@ -69,12 +69,14 @@ TEST_P(AcceptTable, KeepsOnlyNewMarkedMessages)
 TEST_P(AcceptTable, HashedFormDecidesTheSame)
 {
     const AcceptCase& c = GetParam();
+    TMailUnitList seen;
+    seen.push_back(unit(QStringLiteral("<seen@x>"), QStringLiteral("pid=PROF1")));
     TMailUnitList list;
-    QSet<QString> ids{QStringLiteral("<seen@x>")};
+    QSet<QString> ids = KnownMessageIds(seen);
     EXPECT_EQ(AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")), c.accepted);
     EXPECT_EQ(list.size(), c.accepted ? 1u : 0u);
     EXPECT_EQ(ids.size(), c.accepted ? 2 : 1);
-    // A second unit with the same id is refused once the first was taken.
+    // A second unit with the same id and body is refused once the first was taken.
     EXPECT_FALSE(c.accepted && AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")));
 }
 
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"marker_other_case", "<n@x>", "prof1", false},
                       AcceptCase{"no_marker", "<n@x>", "nothing here", false},
                       AcceptCase{"empty_id", "", "PROF1", false},
-                      AcceptCase{"id_already_in_list", "<seen@x>", "PROF1", false},
+                      AcceptCase{"same_message_already_in_list", "<seen@x>", "pid=PROF1", false},
+                      AcceptCase{"other_form_under_an_id_in_list", "<seen@x>", "PROF1", true},
                       AcceptCase{"id_differs_in_case_only", "<SEEN@x>", "PROF1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

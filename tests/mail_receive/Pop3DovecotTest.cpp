@@ -1,4 +1,5 @@
 // The POP3 route end to end against a real Dovecot server seeded with real MIME messages.
+#include "mail/message/MailAcceptance.h"
 #include "mail/pop3/Pop3Receive.h"
 #include "mail/progress/ProgressFigures.h"
 #include "mailsupport/DovecotServer.h"
@@ -40,14 +41,20 @@ struct Seeded {
     QString body; // expected body of an accepted message
 };
 
+// The form of <alt@x>: its plain part holds the marker, its HTML part comes last.
+QByteArray alternative()
+{
+    const QByteArray m = kMarker.toLatin1();
+    return message("<alt@x>", "Alternative", "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"A1\"\n",
+                   "--A1\nContent-Type: text/plain; charset=utf-8\n\nplain " + m + "\n--A1\n"
+                   "Content-Type: text/html; charset=utf-8\n\n<p>html " + m + "</p>\n--A1--\n");
+}
+
 QList<Seeded> mailbox()
 {
     const QByteArray m = kMarker.toLatin1();
     return {
-        {message("<alt@x>", "Alternative", "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"A1\"\n",
-                 "--A1\nContent-Type: text/plain; charset=utf-8\n\nplain " + m + "\n--A1\n"
-                 "Content-Type: text/html; charset=utf-8\n\n<p>html " + m + "</p>\n--A1--\n"),
-         true, "plain " + kMarker},
+        {alternative(), true, "plain " + kMarker},
         {message("<qp@x>", "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=",
                  "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n",
                  "Stra=C3=9Fe " + m + " =\nweiter\n"),
@@ -61,7 +68,8 @@ QList<Seeded> mailbox()
         {message("<utf8@x>", "UTF8", "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n",
                  QString(QStringLiteral("Привет ") + kMarker + QStringLiteral("\n")).toUtf8()),
          true, QStringLiteral("Привет ") + kMarker + QStringLiteral("\r\n")},
-        {message("<alt@x>", "Duplicate", "", "second copy " + m + "\n"), false, {}},
+        {alternative(), false, {}}, // the same message twice
+        {message("<alt@x>", "Second form", "", "second form " + m + "\n"), true, "second form " + kMarker + "\r\n"},
         {message("", "No id", "", "no id " + m + "\n"), false, {}},
         {message("<other@x>", "Other form", "", "another profile PROF-XXX\n"), false, {}},
     };
@@ -183,7 +191,7 @@ TEST_P(Pop3DovecotStore, DeletesOnlyAfterTheCallerHasStored)
     EXPECT_EQ(receive(list, true), stored) << qPrintable(result_.text);
     EXPECT_EQ(result_.kind, stored ? MailErrorKind::None : MailErrorKind::Store);
     EXPECT_EQ(inMailboxDuringStore, seeded.size());
-    EXPECT_EQ(list.size(), 5u);
+    EXPECT_EQ(list.size(), 6u);
     EXPECT_EQ(given, ids(list));
     EXPECT_EQ(server_.storedMessages(), stored ? rejected : all);
     if (!stored) {
@@ -194,8 +202,8 @@ TEST_P(Pop3DovecotStore, DeletesOnlyAfterTheCallerHasStored)
 INSTANTIATE_TEST_SUITE_P(Store, Pop3DovecotStore, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "stored" : "store_failed"); });
 
-// Deleting answered submissions: every message whose Message-Id is listed goes (both copies of a
-// duplicate id), every other message stays.
+// Deleting answered submissions: every message whose Message-Id is listed goes (every message
+// under a listed id), every other message stays.
 TEST_F(Pop3Dovecot, DeletesExactlyTheListedMessageIds)
 {
     const QList<Seeded> seeded = mailbox();
@@ -207,13 +215,52 @@ TEST_F(Pop3Dovecot, DeletesExactlyTheListedMessageIds)
         if (!isListed)
             expectedLeft << s.raw;
     }
-    ASSERT_EQ(expectedLeft.size(), seeded.size() - 3);
+    ASSERT_EQ(expectedLeft.size(), seeded.size() - 4);
     Pop3ReceiveOptions options;
     options.result = &result_;
     EXPECT_TRUE(DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
                                DovecotServer::password(), options))
         << qPrintable(result_.text);
     EXPECT_EQ(server_.storedMessages(), expectedLeft);
+}
+
+// A form stored under an Id of its own (Message-Id "~" digest) names the messages with that
+// Message-Id whose body, read with the profile's marker, has that digest: only they go.
+TEST_F(Pop3Dovecot, ADigestedIdDeletesOnlyTheFormItNames)
+{
+    const QList<Seeded> seeded = mailbox();
+    seed(seeded);
+    TMailUnitList list;
+    ASSERT_TRUE(receive(list, false)) << qPrintable(result_.text);
+    QStringList altIds; // the two forms under <alt@x>, as receiving names them
+    for (const auto& u : list)
+        if (u->MessageId == QLatin1String("<alt@x>"))
+            altIds << DigestedFormId(u->MessageId, u->Body);
+    ASSERT_EQ(altIds.size(), 2);
+    ASSERT_NE(altIds[0], altIds[1]);
+
+    auto left = [&](const QList<int>& gone) {
+        QList<QByteArray> raws;
+        for (int i = 0; i < seeded.size(); ++i)
+            if (!gone.contains(i))
+                raws << seeded[i].raw;
+        return raws;
+    };
+    auto remove = [&](const QStringList& listed, const QString& marker) {
+        Pop3ReceiveOptions options;
+        options.result = &result_;
+        options.marker = marker;
+        return DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
+                              DovecotServer::password(), options);
+    };
+    // Without the marker the body of the first form would be its HTML part: no digest matches.
+    ASSERT_TRUE(remove({altIds[0], QStringLiteral("<utf8@x>~00000000")}, QString())) << qPrintable(result_.text);
+    EXPECT_EQ(server_.storedMessages(), left({}));
+    // The first form goes with its exact copy; the second form and the rest stay. Plain ids too.
+    ASSERT_TRUE(remove({altIds[0], QStringLiteral("<b64@x>")}, kMarker)) << qPrintable(result_.text);
+    EXPECT_EQ(server_.storedMessages(), left({0, 2, 5}));
+    ASSERT_TRUE(remove({altIds[1]}, kMarker)) << qPrintable(result_.text);
+    EXPECT_EQ(server_.storedMessages(), left({0, 2, 5, 6}));
 }
 
 TEST_F(Pop3Dovecot, ProgressFollowsTheFetchedBytes)

@@ -1,5 +1,6 @@
 // POP3 with PIPELINING (commands sent ahead, replies read in order, a bounded window) and the
 // route that deletes answered messages by Message-Id, against a scripted in-memory server.
+#include "mail/message/MailAcceptance.h"
 #include "mail/pop3/Pop3Receive.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
@@ -185,6 +186,25 @@ QList<DeleteCase> deleteCases()
                        login() + listing({10}) + QStringList{"C: LIST 1", "S: +OK 1 10", "C: TOP 1 0"} + headers("<a@x>")
                            + kQuit,
                        {"<z@x>", ""}};
+    // A form stored under an Id of its own: the messages under its Message-Id are fetched whole
+    // once every header was read, and only the one whose body has the digest goes.
+    const auto topOf = [](int i, const QString& id) {
+        return QStringList{QStringLiteral("C: LIST %1").arg(i), QStringLiteral("S: +OK %1 10").arg(i),
+                           QStringLiteral("C: TOP %1 0").arg(i)}
+               + headers(id);
+    };
+    rows << DeleteCase{"digested_id_fetches_its_messages_whole_and_deletes_the_matching_body",
+                       login() + listing({10, 10, 10}) + topOf(1, "<a@x>") + topOf(2, "<a@x>") + topOf(3, "<b@x>")
+                           + QStringList{"C: RETR 1"} + messageReply("<a@x>", {"form one"}) + QStringList{"C: RETR 2"}
+                           + messageReply("<a@x>", {"form two"}) + dele(2) + kQuit,
+                       {DigestedFormId(QStringLiteral("<a@x>"), QStringLiteral("form two\r\n"))}};
+    rows << DeleteCase{"pipelined_digested_and_plain_ids",
+                       loginWith({"PIPELINING", "TOP"}) + listing({10, 10})
+                           + commands({"LIST 1", "TOP 1 0", "LIST 2", "TOP 2 0"}) + listReply(1, 10) + headers("<a@x>")
+                           + listReply(2, 10) + headers("<b@x>") + commands({"RETR 1"})
+                           + messageReply("<a@x>", {"form one"}) + commands({"DELE 2", "DELE 1"})
+                           + QStringList{"S: +OK", "S: +OK"} + kQuit,
+                       {DigestedFormId(QStringLiteral("<a@x>"), QStringLiteral("form one\r\n")), "<b@x>"}};
     rows << DeleteCase{"refused_dele_drops_without_quit",
                        login() + listing({10}) + QStringList{"C: LIST 1", "S: +OK 1 10", "C: TOP 1 0"} + headers("<a@x>")
                            + QStringList{"C: DELE 1", "S: -ERR no", "[close]"},

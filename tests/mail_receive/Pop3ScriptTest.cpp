@@ -48,12 +48,19 @@ QList<Pop3Scenario> scenarios()
     rows << Pop3Scenario{.name = "undoes_dot_stuffing",
                          .script = login() + listing({10}) + fetch(1, 10, "<d@x>", {"..PROF1", "...", "a"}) + dele(1) + kQuit,
                          .acceptedIds = {"<d@x>"}, .positions = {100}, .bodies = {".PROF1\r\n..\r\na\r\n"}};
-    rows << Pop3Scenario{.name = "duplicate_id_taken_and_deleted_once",
+    rows << Pop3Scenario{.name = "same_message_twice_taken_and_deleted_once",
                          .script = login() + listing({10, 10, 20}) + fetch(1, 10, "<same@x>", {"PROF1 a"})
-                             + fetch(2, 10, "<same@x>", {"PROF1 b"}) + fetch(3, 20, "<other@x>", {"PROF1"}) + dele(1)
+                             + fetch(2, 10, "<same@x>", {"PROF1 a"}) + fetch(3, 20, "<other@x>", {"PROF1"}) + dele(1)
                              + dele(3) + kQuit,
                          .acceptedIds = {"<same@x>", "<other@x>"}, .positions = {25, 50, 100},
                          .bodies = {"PROF1 a\r\n", "PROF1\r\n"}};
+    // Another form under a Message-Id already taken is a message of its own: taken and deleted.
+    rows << Pop3Scenario{.name = "two_forms_under_one_id_both_taken",
+                         .script = login() + listing({10, 10, 20}) + fetch(1, 10, "<same@x>", {"PROF1 a"})
+                             + fetch(2, 10, "<same@x>", {"PROF1 b"}) + fetch(3, 20, "<other@x>", {"PROF1"}) + dele(1)
+                             + dele(2) + dele(3) + kQuit,
+                         .acceptedIds = {"<same@x>", "<same@x>", "<other@x>"}, .positions = {25, 50, 100},
+                         .bodies = {"PROF1 a\r\n", "PROF1 b\r\n", "PROF1\r\n"}};
     rows << Pop3Scenario{.name = "nul_before_the_marker_keeps_the_submission",
                          .script = login() + listing({30})
                              + fetch(1, 30, "<nul@x>", {QStringLiteral("before") + QChar(0) + QStringLiteral("after PROF1")})

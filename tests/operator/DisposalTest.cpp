@@ -102,17 +102,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FormViewCase{"ArchiveMiddleShowsFollower", "actSubmList06", 4, 1, 1, QStringLiteral("m3")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The form taken away loses its check; the forms left keep theirs in their new rows.
-TEST_F(DisposalFixture, FormViewRemovalKeepsTheChecksOfTheFormsLeft)
+// A removal in the form view rebuilds the list behind it: no check survives to a later command.
+TEST_F(DisposalFixture, FormViewRemovalClearsTheChecks)
 {
     for (const char* command : {"actSubmList05", "actSubmList06"}) {
         SCOPED_TRACE(command);
         ShowForm(1);
         list.checked = {0, 1, 2};
         ASSERT_TRUE(commands.Run(QString::fromLatin1(command)));
-        EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 1}));
+        EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
     }
     EXPECT_EQ(Ids(StoredSubmissions()), QStringList({QStringLiteral("m1"), QStringLiteral("m4")}));
+}
+
+// An address that is not valid is refused while the dialog stays open with the typed text; the
+// address typed next completes the correction.
+TEST_F(DisposalFixture, InvalidAddressKeepsTheDialogOpenWithTheText)
+{
+    ShowForm(1);
+    emailDialog.answers = {QStringLiteral(" W@X.org\nBcc: a@b.c"), QStringLiteral("w@x.org")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_Form")));
+    EXPECT_EQ(emailDialog.shown, QStringList{QStringLiteral("v2@x.org")}); // shown once, kept open
+    EXPECT_EQ(emailDialog.keptOpenWith, QStringList{QStringLiteral(" W@X.org\nBcc: a@b.c")});
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].kind, QStringLiteral("mistake"));
+    EXPECT_EQ(messages.calls[0].caption, QStringLiteral("OPERATION RESTRICTED"));
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("\"w@x.org\nbcc: a@b.c\" is not a valid e-mail address."));
+    EXPECT_EQ(StoredSubmissions().value(1).Email, QStringLiteral("w@x.org"));
+    EXPECT_EQ(form.email, QStringLiteral("w@x.org"));
 }
 
 TEST_F(DisposalFixture, RemovingCheckedFormsKeepsTheOthersInOrderAndTakesOnlyTheLaterReply)
@@ -169,16 +186,24 @@ TEST_F(DisposalFixture, RefusalsAndCancelChangeNothing)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// Archiving appends to dbmain.vdb and never reads it; a folder in its place still fails the one
+// commit before anything is written, naming dbmain.vdb.
 TEST_F(DisposalFixture, ArchiveThatCannotBeWrittenLeavesEveryFileAsItWas)
 {
     ASSERT_TRUE(QDir().mkpath(op.DbMainPath + QStringLiteral("/blocked")));
     list.checked = {0, 1};
     const auto before = Snapshot();
-    EXPECT_THROW(commands.Run(QStringLiteral("actSubmList06")), StoreWriteError);
+    try {
+        commands.Run(QStringLiteral("actSubmList06"));
+        ADD_FAILURE() << "no error";
+    } catch (const StoreWriteError& error) {
+        EXPECT_EQ(QString::fromStdString(error.what()), FileNotWrittenText(op.DbMainPath, QStringLiteral("it is a folder")));
+    }
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(op.SubmissionList.size(), 4);
     EXPECT_EQ(op.ReplyList.size(), 3);
     EXPECT_TRUE(op.DatabaseList.isEmpty());
+    EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 1})); // the same selection can run again
 }
 
 struct CorrectionCase {
@@ -246,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("w@x.org"), {}},
         CorrectionCase{"InvalidAddressRefused", OldBody, QStringLiteral("w@x.org\nBcc: a@b.c"), QStringLiteral("v2@x.org"),
                        OldBody, QStringLiteral("v2@x.org"),
-                       {QStringLiteral("\"w@x.org\nbcc: a@b.c\" is not a valid e-mail address. Nothing was changed.")}},
+                       {QStringLiteral("\"w@x.org\nbcc: a@b.c\" is not a valid e-mail address.")}},
         CorrectionCase{"Cancelled", OldBody, std::nullopt, QStringLiteral("v2@x.org"), OldBody, QStringLiteral("v2@x.org"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

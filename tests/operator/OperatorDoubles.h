@@ -2,6 +2,8 @@
 // Recording stand-ins for operator mode's list, form view, e-mail dialog and loading window, so
 // the operator controllers run headless.
 
+#include "shell/ShellTestDoubles.h"
+#include "shell/foundation/MessageBoxPort.h"
 #include "submissions/operator/ChangeEmailDialogPort.h"
 #include "submissions/operator/FormContentView.h"
 #include "submissions/operator/LoadingWindowPort.h"
@@ -78,25 +80,49 @@ public:
     int renders = 0;
 };
 
-// Answers with the scripted texts in order (nothing left: "Cancel"); records what it was shown.
+// Types the scripted texts in order and presses "OK" after each (nullopt: "Cancel"; nothing
+// left: "Cancel"). A text the check refuses is shown in the message box (when one is set) and
+// the dialog stays open with it for the next answer, as the real dialog does. Records the
+// address it was shown with and every text it kept open with.
 class ScriptedEmailDialog : public ChangeEmailDialogPort {
 public:
-    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current) override
+    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current, const Check& check) override
     {
         shown.append(current);
-        if (answers.isEmpty())
-            return std::nullopt;
-        return answers.takeFirst();
+        while (!answers.isEmpty()) {
+            const std::optional<QString> typed = answers.takeFirst();
+            if (!typed)
+                return std::nullopt;
+            const QString refusal = check ? check(*typed) : QString();
+            if (refusal.isEmpty())
+                return typed;
+            keptOpenWith.append(*typed);
+            if (messages)
+                (void)messages->GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), refusal);
+        }
+        return std::nullopt;
     }
     QList<std::optional<QString>> answers;
     QStringList shown;
+    QStringList keptOpenWith;
+    MessageBoxPort* messages = nullptr;
 };
 
+// Records its events; with a message box set, also how many messages had been shown by then.
 class RecordingLoadingWindow : public LoadingWindowPort {
 public:
-    void ShowLoading() override { events.append(QStringLiteral("show")); }
-    void CloseLoading() override { events.append(QStringLiteral("close")); }
+    void ShowLoading() override { Note(QStringLiteral("show")); }
+    void CloseLoading() override { Note(QStringLiteral("close")); }
     QStringList events;
+    QList<qsizetype> messagesShownBefore;
+    const ScriptedMessages* messages = nullptr;
+
+private:
+    void Note(const QString& event)
+    {
+        events.append(event);
+        messagesShownBefore.append(messages ? messages->calls.size() : -1);
+    }
 };
 
 } // namespace velmora::test

@@ -5,6 +5,7 @@
 
 #include "OperatorDoubles.h"
 #include "common/FolderSnapshot.h"
+#include "mailsupport/QtPrinting.h"
 #include "common/ShellStack.h"
 
 #include "mail/agents/EmulatedMailAgentPlatform.h"
@@ -122,6 +123,8 @@ protected:
     {
         state.ProfileList = {ProfileLine(ProfileId, QStringLiteral("Shop orders"))};
         state.CurrentProfileIndex = 0;
+        emailDialog.messages = &messages;
+        loading.messages = &messages;
     }
 
     // Writes one of the profile folder's files (the folder is made when missing).

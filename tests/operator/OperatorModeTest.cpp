@@ -176,16 +176,18 @@ TEST_F(OpenFixture, SelectAndUnselectAllSetEveryCheckBox)
     EXPECT_TRUE(messages.calls.isEmpty());
 }
 
-TEST_F(OpenFixture, RebuildingKeepsTheChecksOfListedFormsAndOpeningAgainClearsThem)
+// The check boxes mark what the bulk commands act on: every rebuild of the list (after a receive,
+// a reply, a removal) clears them, so no command acts on forms checked on an earlier list.
+TEST_F(OpenFixture, EveryRebuildAndOpeningClearTheChecks)
 {
     list.checked = {0, 2};
     op.SubmissionList.insert(1, EncodeRecord(Submission(QStringLiteral("m9"), QStringLiteral("new@example.org"))));
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubm_ListContent")));
-    EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 3})); // m1 and m3, m3 one row further down
-
-    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList_Unselect")));
-    ASSERT_TRUE(commands.Run(QStringLiteral("actSubm_ListContent")));
     EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
+    messages.answers = {QStringLiteral("ok")};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have not selected any submission forms to be removed from the list.")});
+    EXPECT_EQ(op.SubmissionList.size(), 4);
 
     list.checked = {1};
     ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork01")));

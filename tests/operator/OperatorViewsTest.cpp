@@ -165,30 +165,45 @@ TEST(FormContentPage, BoldLabelsColouredValuesAndMarkupAsText)
     EXPECT_TRUE(document->isEmpty());
 }
 
-TEST(ChangeEmailDialog, BlankBoxIsRefusedAndTheDialogStaysOpen)
+// A blank box and a text the caller's check refuses are both refused in the message box; the
+// dialog stays open with the text as typed, and "OK" then closes it with the corrected text.
+TEST(ChangeEmailDialog, BlankBoxAndRefusedTextKeepTheDialogOpen)
 {
     ScriptedMessages messages;
     TformChangeEmail dialog(nullptr, messages);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CORRECT RECEIVER E-MAIL"));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btControl_OK"));
     ASSERT_NE(ok, nullptr);
+    QStringList checked;
+    const ChangeEmailDialogPort::Check check = [&checked](const QString& typed) {
+        checked.append(typed);
+        return typed.contains(u'@') ? QString() : QStringLiteral("refused");
+    };
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.EmailBox()->text(), QStringLiteral("old@x.org"));
         dialog.EmailBox()->setText(QStringLiteral("   "));
         ok->click();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Result(), QStringLiteral("cancel"));
+        dialog.EmailBox()->setText(QStringLiteral("no good"));
+        ok->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.EmailBox()->text(), QStringLiteral("no good"));
+        EXPECT_EQ(dialog.Result(), QStringLiteral("cancel"));
         dialog.EmailBox()->setText(QStringLiteral(" New@X.org "));
         ok->click();
     });
-    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org")), std::optional<QString>(QStringLiteral(" New@X.org ")));
-    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org"), check), std::optional<QString>(QStringLiteral(" New@X.org ")));
+    EXPECT_EQ(checked, QStringList({QStringLiteral("no good"), QStringLiteral(" New@X.org ")})); // blank never reaches it
+    ASSERT_EQ(messages.calls.size(), 2);
     EXPECT_EQ(messages.calls[0].text, QStringLiteral("You left the field blank. You should enter an e-mail in order to "
                                                      "complete the operation successfully."));
+    EXPECT_EQ(messages.calls[1].kind, QStringLiteral("mistake"));
+    EXPECT_EQ(messages.calls[1].text, QStringLiteral("refused"));
     EXPECT_EQ(dialog.Result(), QStringLiteral("ok"));
 
     QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
-    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org")), std::nullopt);
+    EXPECT_EQ(dialog.AskNewEmail(QStringLiteral("old@x.org"), check), std::nullopt);
     EXPECT_EQ(dialog.Result(), QStringLiteral("cancel"));
 }
 

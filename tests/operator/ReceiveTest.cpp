@@ -6,7 +6,10 @@
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/ScriptedServer.h"
 #include "mailsupport/TestCertificates.h"
+#include "mail/message/MailAcceptance.h"
 #include "mail/progress/ProgressSink.h"
+#include "mail/transport/MailError.h"
+#include "shell/foundation/StoreError.h"
 
 #include <QThread>
 
@@ -110,8 +113,8 @@ protected:
         row.Password = password;
         WriteProfileFile(StoreFileName::Pop3, {EncodeRecord(row)});
     }
-    // Seeds n submissions, one message of another form and a second message with the Message-Id
-    // of the first submission.
+    // Seeds n (at least 2) submissions, one message of another profile's form, the same message
+    // as submission 1 once more, and another form under the Message-Id of submission 0.
     QList<Seed> SeedMailbox(int n)
     {
         QList<Seed> seeds;
@@ -121,9 +124,21 @@ protected:
         }
         EXPECT_TRUE(server.addMessage(Message("<other@site.example>", "Content-Type: text/plain\n",
                                               "<!tbID>9999999zzz</!tbID><!email>x@y.org</!email>\n")));
-        EXPECT_TRUE(server.addMessage(Message("<sub0@site.example>", "Content-Type: text/plain\n",
-                                              SubmissionBody(QStringLiteral("copy@example.org"), QString()).toLatin1())));
+        EXPECT_TRUE(server.addMessage(seeds.value(1).raw));
+        EXPECT_TRUE(server.addMessage(OtherFormUnderSub0()));
         return seeds;
+    }
+    static QByteArray OtherFormUnderSub0()
+    {
+        return Message("<sub0@site.example>", "Content-Type: text/plain\n",
+                       SubmissionBody(QStringLiteral("copy@example.org"), QString()).toLatin1());
+    }
+    // The Id a form of the other message under sub0 is stored with.
+    static void ExpectOtherFormOfSub0(const RMailUnitIn& stored)
+    {
+        EXPECT_EQ(stored.Id, DigestedFormId(QStringLiteral("<sub0@site.example>"), stored.Body));
+        EXPECT_TRUE(stored.Id.startsWith(QStringLiteral("<sub0@site.example>~")));
+        EXPECT_EQ(stored.Email, QStringLiteral("copy@example.org"));
     }
     void Receive()
     {
@@ -144,10 +159,10 @@ TEST_F(ReceiveFromDovecot, StoresFiftyMixedSubmissionsThenDeletesExactlyThoseWit
 
     Receive();
 
-    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 50 new submissions.")});
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 51 new submissions.")});
     EXPECT_EQ(messages.calls.value(0).kind, QStringLiteral("info"));
     const QList<RMailUnitIn> stored = StoredSubmissions();
-    ASSERT_EQ(stored.size(), 50);
+    ASSERT_EQ(stored.size(), 51);
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(stored[i].Id, QStringLiteral("<sub%1@site.example>").arg(i));
@@ -158,15 +173,25 @@ TEST_F(ReceiveFromDovecot, StoresFiftyMixedSubmissionsThenDeletesExactlyThoseWit
         EXPECT_TRUE(stored[i].Body.contains(QStringLiteral("<!comment><b>x</b><script></!comment>")));
         EXPECT_FALSE(stored[i].Body.contains(QStringLiteral("html copy")));
     }
+    ExpectOtherFormOfSub0(stored[50]);
     EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
     EXPECT_GT(list.fills, fillsBefore);
-    EXPECT_EQ(list.rows.size(), 50);
-    EXPECT_EQ(Caption(QStringLiteral("actRecordsTotal")), QStringLiteral("Total forms : 50"));
-    // Left at the source: the other form's message and the second copy of a Message-Id.
-    const QList<QByteArray> left = server.storedMessages();
+    EXPECT_EQ(list.rows.size(), 51);
+    EXPECT_EQ(Caption(QStringLiteral("actRecordsTotal")), QStringLiteral("Total forms : 51"));
+    // Left at the source: the other profile's form and the second copy of submission 1 (one
+    // message is taken once in a run).
+    QList<QByteArray> left = server.storedMessages();
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].contains("<other@site.example>"));
-    EXPECT_TRUE(left[1].contains("copy@example.org"));
+    EXPECT_EQ(left[1], seeds[1].raw);
+
+    // The copy is found stored at the next receive, and goes.
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(StoredSubmissions().size(), 51);
+    left = server.storedMessages();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].contains("<other@site.example>"));
 }
 
 TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchivedOrCorrectedFormsStayOut)
@@ -176,15 +201,16 @@ TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchived
     SeedMailbox(3);
     OpenOperatorMode();
     Receive();
-    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 3 new submissions.")});
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 4 new submissions.")});
     const LineList first = StoredLines(StoreFileName::SubmTemp);
+    ExpectOtherFormOfSub0(DecodeRecord<RMailUnitIn>(first.value(3)));
 
     Receive();
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
     EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), first);
 
-    // An archived form does not come back either.
-    list.checked = {1};
+    // An archived form does not come back either, nor one archived under its own Id.
+    list.checked = {1, 3};
     messages.answers = {QStringLiteral("ok")};
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
     ASSERT_EQ(op.SubmissionList.size(), 2);
@@ -192,7 +218,7 @@ TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchived
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
     EXPECT_EQ(op.SubmissionList.size(), 2);
 
-    // Nor does a form whose e-mail was corrected: its stored Email no longer matches the message.
+    // Nor does a form whose e-mail was corrected.
     Choose(0);
     emailDialog.answers = {QStringLiteral("fixed@example.org")};
     ASSERT_TRUE(commands.Run(QStringLiteral("actDBEmail_List")));
@@ -200,27 +226,72 @@ TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchived
     Receive();
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
     EXPECT_EQ(op.SubmissionList.size(), 2);
-    EXPECT_EQ(server.storedMessages().size(), 5);
+    EXPECT_EQ(server.storedMessages().size(), 6);
 }
 
+// With "read", another form arriving later under a Message-Id that is stored (and gone from the
+// server) is stored under its own Id before it is deleted; every message that leaves the server
+// is in the store, and one received again is found there.
+TEST_F(ReceiveFromDovecot, WithReadAnotherFormUnderAStoredIdIsStoredBeforeItIsDeleted)
+{
+    SetDelOrder(QStringLiteral("read"));
+    SetPassword(DovecotServer::password());
+    const Seed sub0 = MakeSeed(0);
+    ASSERT_TRUE(server.addMessage(sub0.raw));
+    ASSERT_TRUE(server.addMessage(MakeSeed(1).raw));
+    OpenOperatorMode();
+    Receive();
+    ASSERT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 2 new submissions.")});
+    ASSERT_TRUE(server.storedMessages().isEmpty());
+
+    ASSERT_TRUE(server.addMessage(OtherFormUnderSub0()));
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 1 new submissions.")});
+    ASSERT_EQ(StoredSubmissions().size(), 3);
+    ExpectOtherFormOfSub0(StoredSubmissions()[2]);
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+
+    ASSERT_TRUE(server.addMessage(OtherFormUnderSub0()));
+    ASSERT_TRUE(server.addMessage(sub0.raw));
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(StoredSubmissions().size(), 3);
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+}
+
+// A store that fails, with "read": the error names the file and its cause, nothing is stored and
+// nothing is deleted at the server. An archive that cannot be read is such a failure too: taken
+// for empty, it would let archived forms in again.
 TEST_F(ReceiveFromDovecot, FailedStoreWithReadKeepsTheMailboxAndShowsTheError)
 {
     SetDelOrder(QStringLiteral("read"));
     SetPassword(DovecotServer::password());
     SeedMailbox(4);
     OpenOperatorMode();
-    // A folder where submtemp.vdb should be: the file cannot be replaced.
-    ASSERT_TRUE(QDir().mkpath(op.SubmTempPath + QStringLiteral("/blocked")));
     const int fillsBefore = list.fills;
+    struct Blocked {
+        QString path;
+        QString text;
+    };
+    for (const Blocked& blocked :
+         {Blocked{op.DbMainPath, FileNotReadText(op.DbMainPath, QStringLiteral("it is a folder"))},
+          Blocked{op.SubmTempPath, QStringLiteral("The file %1 could not be written: ").arg(op.SubmTempPath)}}) {
+        SCOPED_TRACE(blocked.path.toStdString());
+        ASSERT_TRUE(QDir().mkpath(blocked.path + QStringLiteral("/blocked")));
+        const auto before = Snapshot();
 
-    Receive();
+        Receive();
 
-    ASSERT_EQ(messages.calls.size(), 1);
-    EXPECT_EQ(messages.calls[0].kind, QStringLiteral("mistake"));
-    EXPECT_TRUE(messages.calls[0].text.contains(QStringLiteral("could not be written"))) << messages.calls[0].text.toStdString();
-    EXPECT_TRUE(op.SubmissionList.isEmpty());
-    EXPECT_EQ(list.fills, fillsBefore);
-    EXPECT_EQ(server.storedMessages().size(), 6);
+        ASSERT_EQ(messages.calls.size(), 1);
+        EXPECT_EQ(messages.calls[0].kind, QStringLiteral("mistake"));
+        EXPECT_TRUE(messages.calls[0].text.startsWith(blocked.text)) << messages.calls[0].text.toStdString();
+        EXPECT_TRUE(op.SubmissionList.isEmpty());
+        EXPECT_EQ(list.fills, fillsBefore);
+        EXPECT_EQ(server.storedMessages().size(), 7);
+        EXPECT_FALSE(QFile::exists(op.SubmTempPath + QStringLiteral(".new")));
+        EXPECT_EQ(Snapshot().keys(), before.keys());
+        ASSERT_TRUE(QDir(blocked.path).removeRecursively());
+    }
 }
 
 TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothing)
@@ -240,7 +311,7 @@ TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothi
     EXPECT_FALSE(lines[1].isEmpty());
     EXPECT_FALSE(lines[1].contains(QStringLiteral("wrong")));
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(server.storedMessages().size(), 4);
+    EXPECT_EQ(server.storedMessages().size(), 5);
 }
 
 // A progress window that runs a command while the run is in progress, as a user may: at its first
@@ -288,7 +359,7 @@ TEST_F(ReceiveFromDovecot, LeavingOperatorModeDuringTheRunStoresAndDeletesNothin
     ASSERT_EQ(messages.calls.size(), 1);
     EXPECT_TRUE(messages.calls[0].text.startsWith(QStringLiteral("Operator mode was left"))) << messages.calls[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(ProfileFilePath(ProfileId, StoreFileName::SubmTemp)));
-    EXPECT_EQ(server.storedMessages().size(), 5);
+    EXPECT_EQ(server.storedMessages().size(), 6);
 }
 
 TEST_F(ReceiveFromDovecot, SecondReceiveDuringARunIsRefusedAndTheRunCountsWhatItStored)
@@ -305,9 +376,9 @@ TEST_F(ReceiveFromDovecot, SecondReceiveDuringARunIsRefusedAndTheRunCountsWhatIt
 
     Receive();
 
-    EXPECT_EQ(MessageTexts(), QStringList({Rejected + QStringLiteral("\nAnother mail run is in progress."),
-                                           QStringLiteral("You have 3 new submissions.")}));
-    EXPECT_EQ(StoredSubmissions().size(), 3);
+    EXPECT_EQ(MessageTexts(), QStringList({QStringLiteral("Another mail run is in progress."),
+                                           QStringLiteral("You have 4 new submissions.")}));
+    EXPECT_EQ(StoredSubmissions().size(), 4);
     EXPECT_EQ(server.storedMessages().size(), 2);
 }
 
@@ -334,7 +405,7 @@ TEST_F(ReceiveFromDovecot, CancelShowsTheSentenceAloneAndKeepsEverything)
 
     EXPECT_EQ(MessageTexts(), QStringList{Rejected});
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(server.storedMessages().size(), 4);
+    EXPECT_EQ(server.storedMessages().size(), 5);
 }
 
 // A server that refuses DELE once the messages are stored: a fault Dovecot will not produce.
@@ -398,6 +469,28 @@ TEST_F(ReceiveFromAgent, StoresUnderTheLoadingWindowThenDeletesTheStoredItems)
     EXPECT_EQ(agents.Outlook().InboxEntryIds(), QStringList{QStringLiteral("E2")});
 }
 
+// The forms are stored before anything is deleted; an error while deleting still ends with the
+// count and the rebuilt list, then shows the error. What stayed in the Inbox is found stored
+// by the next receive and goes then.
+TEST_F(ReceiveFromAgent, ErrorWhileDeletingStillCountsAndListsTheStoredForms)
+{
+    agents.Outlook().failDeleting = true;
+    EXPECT_THROW(commands.Run(QStringLiteral("actSubmMain02")), MailError);
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 2 new submissions.")});
+    EXPECT_EQ(loading.messagesShownBefore, QList<qsizetype>({0, 0}));
+    EXPECT_EQ(StoredSubmissions().size(), 2);
+    EXPECT_EQ(list.rows.size(), 2);
+    EXPECT_EQ(Caption(QStringLiteral("actRecordsTotal")), QStringLiteral("Total forms : 2"));
+    EXPECT_EQ(agents.Outlook().InboxCount(), 3);
+
+    agents.Outlook().failDeleting = false;
+    messages.calls.clear();
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("No new submissions were found.")});
+    EXPECT_EQ(StoredSubmissions().size(), 2);
+    EXPECT_EQ(agents.Outlook().InboxEntryIds(), QStringList{QStringLiteral("E2")});
+}
+
 TEST_F(ReceiveFromAgent, ProfileFolderRemovedMeanwhileIsMadeAgainForTheStore)
 {
     ASSERT_TRUE(QDir(op.ProfileFolder).removeRecursively());
@@ -433,13 +526,14 @@ TEST_F(OperatorFixture, ExpressMessagesKeptAtTheSourceAreStoredOnceThoughTheirDa
     EXPECT_EQ(agents.Mapi().store.size(), 1u);
 }
 
-TEST_F(ReceiveFromAgent, UnavailableAgentShowsOnlyTheSentence)
+TEST_F(ReceiveFromAgent, UnavailableAgentShowsOnlyTheSentenceOnceTheLoadingWindowHasClosed)
 {
     agents.Outlook().inboxAvailable = false;
     const auto before = Snapshot();
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
     EXPECT_EQ(MessageTexts(), QStringList{Rejected});
     EXPECT_EQ(loading.events, QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    EXPECT_EQ(loading.messagesShownBefore, QList<qsizetype>({0, 0}));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(agents.Outlook().InboxCount(), 3);
 }

@@ -8,6 +8,7 @@
 #include "mail/progress/ProgressFigures.h"
 #include "mail/progress/ProgressSink.h"
 #include "mail/transport/TcpLineSocket.h"
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -133,18 +134,34 @@ bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host
         return false;
     }
     QSet<QString> wanted;
-    for (const QString& id : messageIds)
-        if (!id.isEmpty())
-            wanted.insert(id);
+    QHash<QString, QSet<QString>> digests; // Message-Id -> body digests wanted
+    for (const QString& id : messageIds) {
+        if (id.isEmpty())
+            continue;
+        wanted.insert(id);
+        if (const auto parts = SplitDigestedFormId(id))
+            digests[parts->messageId].insert(parts->digest);
+    }
     if (wanted.isEmpty()) { // nothing to delete: no session at all
         report(options, MailResult{});
         return true;
     }
+    std::vector<int> toCompare; // messages whose Message-Id a digested Id names
     const MailResult result = runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
         session.setHeadersOnly(true);
-        session.setMessageHandler([&](int, const QByteArray& raw) {
-            return wanted.contains(MimeReader::Read(raw).messageId);
+        session.setMessageHandler([&](int index, const QByteArray& raw) {
+            const QString id = MimeReader::Read(raw).messageId;
+            if (wanted.contains(id))
+                return true;
+            if (digests.contains(id))
+                toCompare.push_back(index);
+            return false;
         });
+        session.setWholeMessagePass([&] { return toCompare; },
+                                    [&](int, const QByteArray& raw) {
+                                        const ReceivedMessage message = MimeReader::Read(raw, options.marker);
+                                        return digests.value(message.messageId).contains(FormBodyDigest(message.body));
+                                    });
     });
     report(options, result);
     return result.ok();

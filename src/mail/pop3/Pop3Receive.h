@@ -29,6 +29,9 @@ struct Pop3ReceiveOptions {
     // gives false with a MailResult of kind MailErrorKind::Store whose text is the one the
     // callback left in storeError. Must not throw.
     std::function<bool(const TMailUnitList& accepted, QString& storeError)> storeBeforeDelete;
+    // DeletePop3Mail only: the profile's identifier, which picks the body of a message (as the
+    // marker of ReceivePop3Mail does) whose digest an Id "<Message-Id>~<digest>" names.
+    QString marker;
 };
 
 // Fetches every message of the mailbox, appends to list those that AcceptReceivedUnit keeps
@@ -46,6 +49,9 @@ struct Pop3ReceiveOptions {
 // Opens a session of its own on the same server and deletes exactly the messages whose Message-Id
 // (as MimeReader reads it) is in messageIds: every message's headers are fetched (TOP n 0, or
 // RETR n when the server refuses TOP), and the matches get DELE once all have been looked at.
+// An Id made by DigestedFormId ("<Message-Id>~<digest>", a form stored under an Id of its own)
+// names the message with that Message-Id whose body (read with options.marker) has that digest:
+// the messages with that Message-Id are fetched whole (RETR n) to compare.
 // options.storeBeforeDelete is not used. Refusals, cancel and errors as for ReceivePop3Mail (the
 // marker aside); after a cancel or an error nothing is deleted. With no (non-empty) id in the list
 // it gives true without contacting the server.

@@ -286,6 +286,8 @@ void Pop3Session::handleFetchData(const QByteArray& line)
     socket().setMaxLineLength(kMaxReplyLine);
     const int index = inFlight_.front().index;
     inFlight_.pop_front();
+    if (inWholePass_)
+        return wholeMessageDone(index);
     if (!cancelled_ && onMessage_ && onMessage_(index, message_))
         toDelete_.push_back(index);
     message_.clear();
@@ -307,6 +309,42 @@ void Pop3Session::cancel()
 }
 
 void Pop3Session::fetchComplete()
+{
+    if (chooseWhole_ && !inWholePass_) {
+        inWholePass_ = true;
+        for (int index : chooseWhole_()) {
+            if (index >= 1 && index <= count_ && std::find(whole_.begin(), whole_.end(), index) == whole_.end())
+                whole_.push_back(index);
+        }
+        if (!whole_.empty())
+            return fillWholeWindow();
+    }
+    storeThenDelete();
+}
+
+void Pop3Session::fillWholeWindow()
+{
+    while (!cancelled_ && wholeSent_ < whole_.size() && int(inFlight_.size()) < window())
+        queue(Command::Retr, whole_[wholeSent_++]);
+}
+
+void Pop3Session::wholeMessageDone(int index)
+{
+    const bool wanted = !cancelled_ && onWhole_ && onWhole_(index, message_);
+    if (wanted && std::find(toDelete_.begin(), toDelete_.end(), index) == toDelete_.end())
+        toDelete_.push_back(index);
+    message_.clear();
+    ++wholeDone_;
+    if (cancelled_)
+        return;
+    if (onProgress_ && onProgress_(doneBytes_, mailboxSize_))
+        return cancel();
+    if (wholeDone_ >= whole_.size())
+        return storeThenDelete();
+    fillWholeWindow();
+}
+
+void Pop3Session::storeThenDelete()
 {
     QString error;
     if (beforeDelete_ && !beforeDelete_(error)) {

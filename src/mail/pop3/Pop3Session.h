@@ -5,7 +5,8 @@
 // these commands go out ahead in a bounded window, in the same order, and the replies are read in
 // order; otherwise one command waits for the reply to the one before. Only once every message has
 // been fetched, and the before-delete handler (when set) agreed, are the messages the handler
-// asked for marked with DELE i, and QUIT commits them. After each message the progress callback
+// asked for marked with DELE i, and QUIT commits them. A second pass may fetch a few chosen
+// messages whole (RETR i) after the first, before anything is deleted. After each message the progress callback
 // may ask to stop: the session then sends RSET and QUIT so nothing is deleted. Any error drops the
 // connection without QUIT, which deletes nothing either. Reply lines are bounded (kMaxReplyLine)
 // and so is every message (its LIST size with a margin, never above kMaxMessageSize).
@@ -29,6 +30,9 @@ public:
     // Called once after the last message was fetched and before any DELE. False (with a text in
     // error) ends the session with RSET and QUIT and a result of kind Store: nothing is deleted.
     using BeforeDeleteHandler = std::function<bool(QString& error)>;
+    // Called once after the last message was fetched, before the before-delete handler: the
+    // numbers of the messages to fetch once more, whole (RETR), for a closer look.
+    using WholeMessageChooser = std::function<std::vector<int>()>;
 
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;            // outside message content
     static constexpr qint64 kMaxMessageSize = 100LL * 1024 * 1024;   // whatever LIST says
@@ -42,6 +46,13 @@ public:
     void setBeforeDeleteHandler(BeforeDeleteHandler handler) { beforeDelete_ = std::move(handler); }
     // Fetch only the headers (TOP i 0, RETR i when the server refuses TOP).
     void setHeadersOnly(bool headersOnly) { headersOnly_ = headersOnly; }
+    // A second pass after the first: the messages `choose` names are fetched whole and handed to
+    // `onWhole`, whose true has them deleted as well. Numbers outside the mailbox are ignored.
+    void setWholeMessagePass(WholeMessageChooser choose, MessageHandler onWhole)
+    {
+        chooseWhole_ = std::move(choose);
+        onWhole_ = std::move(onWhole);
+    }
 
     void start() override;
     [[nodiscard]] QString serverDescription() const override;
@@ -83,6 +94,9 @@ private:
     void messageDone();
     void cancel();
     void fetchComplete();
+    void fillWholeWindow();
+    void wholeMessageDone(int index);
+    void storeThenDelete();
     void sendDeletions();
     void refuse(MailErrorKind kind, const QString& text, const QByteArray& reply);
     [[nodiscard]] QString redacted(const QByteArray& reply) const;
@@ -94,6 +108,12 @@ private:
     MessageHandler onMessage_;
     ProgressHandler onProgress_;
     BeforeDeleteHandler beforeDelete_;
+    WholeMessageChooser chooseWhole_;
+    MessageHandler onWhole_;
+    bool inWholePass_ = false;  // fetching the chosen messages whole
+    std::vector<int> whole_;    // their numbers, in the order fetched
+    size_t wholeSent_ = 0;
+    size_t wholeDone_ = 0;
     bool headersOnly_ = false;
     bool useRetr_ = false; // the server refused TOP
     State state_ = State::Connecting;

@@ -226,6 +226,13 @@ void StoreCommit::Commit()
             fail(target, targetCause);
         RecordEntry entry;
         entry.name = change.name;
+        // A target that is no file (a folder in its place) could never be replaced or removed
+        // once the record is written: refused here, while the store is still as it was.
+        if (change.kind != Kind::Append) {
+            QString targetCause;
+            if (StoreIo::FileSize(target, &targetCause) == -2)
+                fail(target, targetCause);
+        }
         switch (change.kind) {
         case Kind::Replace:
             entry.kind = QStringLiteral("replace");

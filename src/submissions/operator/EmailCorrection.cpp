@@ -8,6 +8,7 @@
 #include "shell/core/ShellState.h"
 #include "submissions/operator/ChangeEmailDialogPort.h"
 #include "submissions/operator/FormContentView.h"
+#include "shell/foundation/StoreCommit.h"
 #include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionListView.h"
@@ -66,48 +67,59 @@ void EmailCorrection::Correct()
         commands_.Run(QStringLiteral("actSubmRev01"));
 }
 
+QString EmailCorrection::RefusalOf(const QString& typed, const QString& oldEmail)
+{
+    const QString newEmail = typed.trimmed().toLower();
+    // Blank is the dialog's own refusal; a change of letter case alone is no change.
+    if (newEmail.isEmpty() || newEmail == oldEmail.toLower() || MailAddressList::IsValidAddress(newEmail))
+        return {};
+    return QStringLiteral("\"%1\" is not a valid e-mail address.").arg(newEmail);
+}
+
 QString EmailCorrection::AskNewEmail(const QString& oldEmail)
 {
-    const std::optional<QString> typed = ports_.dialog.AskNewEmail(oldEmail);
-    if (!typed)
+    // An address that is not valid is refused by the dialog, which stays open with the text.
+    const std::optional<QString> typed =
+        ports_.dialog.AskNewEmail(oldEmail, [&oldEmail](const QString& text) { return RefusalOf(text, oldEmail); });
+    if (!typed || !RefusalOf(*typed, oldEmail).isEmpty())
         return {};
     const QString newEmail = typed->trimmed().toLower();
-    // A change of letter case alone is no change.
     if (newEmail.isEmpty() || newEmail == oldEmail.toLower())
         return {};
-    if (!MailAddressList::IsValidAddress(newEmail)) {
-        Refuse(QStringLiteral("\"%1\" is not a valid e-mail address. Nothing was changed.").arg(newEmail));
-        return {};
-    }
     return newEmail;
 }
 
 void EmailCorrection::Apply(const QString& newEmail)
 {
-    RMailUnitIn& submission = state_.CurrentSubmission;
+    RMailUnitIn submission = state_.CurrentSubmission;
     submission.Email = newEmail;
     submission.Body = BodyWithEmail(submission.Body, newEmail);
     LineList submissions = state_.SubmissionList;
     submissions[state_.CurrentFormIndex] = EncodeRecord(submission);
-    WriteOperatorFileOrFail(state_.SubmTempPath, submissions);
-    state_.SubmissionList = std::move(submissions);
-    ports_.form.SetFormEmail(newEmail);
-    ports_.list.SetListEmail(newEmail);
 
     LineList replies = state_.ReplyList;
-    bool changed = false;
+    bool repliesChanged = false;
     for (QString& line : replies) {
         RMailUnitOut reply = DecodeRecord<RMailUnitOut>(line);
         if (reply.SubmissionId != submission.Id)
             continue;
         reply.RecipientEmail = newEmail;
         line = EncodeRecord(reply);
-        changed = true;
+        repliesChanged = true;
     }
-    if (!changed)
-        return;
-    WriteOperatorFileOrFail(state_.ReplTempPath, replies);
-    state_.ReplyList = std::move(replies);
+
+    // The submission and its replies change together, and memory only after the files.
+    StoreCommit commit(state_.ProfileFolder);
+    commit.ReplaceLines(state_.SubmTempPath, submissions);
+    if (repliesChanged)
+        commit.ReplaceLines(state_.ReplTempPath, replies);
+    CommitOperatorFiles(state_, commit);
+    state_.CurrentSubmission = std::move(submission);
+    state_.SubmissionList = std::move(submissions);
+    if (repliesChanged)
+        state_.ReplyList = std::move(replies);
+    ports_.form.SetFormEmail(newEmail);
+    ports_.list.SetListEmail(newEmail);
 }
 
 } // namespace velmora

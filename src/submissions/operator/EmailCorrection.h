@@ -3,7 +3,8 @@
 // from the form view and "Update Email (List)" (actDBEmail_List) from the list. The new address
 // replaces the old one in the submission's Email, in the body's "email" section (what
 // GetFieldValue reads; other sections keep their text) and in its replies' RecipientEmail.
-// Both commands work on the view that is on screen: the main menu's "Correct e-mail" runs
+// The submission and its replies are written in one StoreCommit; memory and the views change only
+// after it. Both commands work on the view that is on screen: the main menu's "Correct e-mail" runs
 // actDBEmail_Form also while the list is shown, and then acts as the list's command.
 
 #include <QString>
@@ -39,6 +40,11 @@ public:
     // actDBEmail_Form / actDBEmail_List: the address shown in the form view or under the list,
     // whichever mode is on screen.
     void Correct();
+
+    // The dialog's refusal of a typed address that is not valid ("\"…\" is not a valid e-mail
+    // address."); empty for a valid one, a blank one (the dialog's own refusal) and the old
+    // address in any letter case (no change).
+    [[nodiscard]] static QString RefusalOf(const QString& typed, const QString& oldEmail);
 
 private:
     enum class From { Form, List };

@@ -7,6 +7,7 @@
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreCommit.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/ShellView.h"
@@ -15,8 +16,6 @@
 #include "submissions/operator/FormContentView.h"
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
-
-#include <QSet>
 
 namespace velmora {
 
@@ -100,7 +99,6 @@ void OperatorController::Open()
     loaded.CurrentFormIndex = -1;
     state_ = std::move(loaded);
     shell_.CurrentProfile = state_.CurrentProfile;
-    shownIds_.clear(); // a list opened afresh starts with no check box set
     RebuildList();
     ports_.shell.EnterOperatorList(true);
     ShowListTitle();
@@ -129,6 +127,8 @@ void OperatorController::LoadProfile(OperatorState& loaded)
         throw StoreWriteError(
             QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
     loaded.ProfileFolder = ProfileFolder(id);
+    // A command that broke off is finished (or dropped) before any file of the folder is read.
+    StoreCommit::Recover(loaded.ProfileFolder);
     loaded.ProfileSettings = LoadProfileSettings(id);
     loaded.FormStructure = LoadFormStruct(id);
 }
@@ -194,24 +194,15 @@ void OperatorController::MarkRepliedForms(OperatorState& loaded)
 void OperatorController::RebuildList()
 {
     ports_.list.SetListEmail(QString());
-    // The check boxes mark what the bulk commands act on: a form still listed keeps its check.
-    const QSet<QString> checkedIds = CheckedIds();
+    // Every rebuild clears the check boxes: a bulk command acts only on forms checked on the list
+    // as it now stands, never on checks set before a receive, a reply or a removal.
     QList<SubmissionRow> rows;
-    QList<int> keepChecked;
-    QStringList shownIds;
     rows.reserve(state_.SubmissionList.size());
-    shownIds.reserve(state_.SubmissionList.size());
     for (const QString& line : std::as_const(state_.SubmissionList)) {
         const auto submission = DecodeRecord<RMailUnitIn>(line);
-        if (checkedIds.contains(submission.Id))
-            keepChecked.append(int(rows.size()));
         rows.append({submission.Email, submission.Name, submission.Replied == Yes});
-        shownIds.append(submission.Id);
     }
     ports_.list.ShowSubmissionRows(rows);
-    shownIds_ = std::move(shownIds);
-    if (!keepChecked.isEmpty())
-        ports_.list.CheckSubmissionRows(keepChecked);
     // An index that no longer points into the list leaves no form current.
     if (!state_.HasCurrentForm())
         state_.CurrentFormIndex = -1;
@@ -222,16 +213,6 @@ void OperatorController::RebuildList()
         // A reply written or deleted in the form view shows on its marker at once.
         ports_.form.SetReplyMarkerVisible(rows[state_.CurrentFormIndex].replied);
     }
-}
-
-QSet<QString> OperatorController::CheckedIds() const
-{
-    QSet<QString> ids;
-    for (int row : ports_.list.CheckedSubmissionRows()) {
-        if (row >= 0 && row < shownIds_.size())
-            ids.insert(shownIds_[row]);
-    }
-    return ids;
 }
 
 void OperatorController::SetCounters()

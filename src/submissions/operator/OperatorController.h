@@ -7,9 +7,7 @@
 
 #include "submissions/operator/OperatorState.h"
 
-#include <QSet>
 #include <QString>
-#include <QStringList>
 
 namespace velmora {
 
@@ -74,7 +72,6 @@ private:
     [[nodiscard]] bool LoadRoutes(OperatorState& loaded);
     static void LoadLists(OperatorState& loaded);
     static void MarkRepliedForms(OperatorState& loaded);
-    [[nodiscard]] QSet<QString> CheckedIds() const;
     void SetCounters();
     void ShowCurrentFormDetails();
     void MoveTo(int index);
@@ -85,7 +82,6 @@ private:
     OperatorState& state_;
     CommandRegistry& commands_;
     Ports ports_;
-    QStringList shownIds_; // the Id of every row on the list, in list order
 };
 
 } // namespace velmora

@@ -1,16 +1,19 @@
 #include "submissions/operator/OperatorFiles.h"
 
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
+#include "submissions/operator/OperatorState.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace velmora {
 
-void WriteOperatorFileOrFail(const QString& path, const LineList& lines)
+void CommitOperatorFiles(const OperatorState& state, StoreCommit& commit)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !SaveLineList(path, lines))
-        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
+    if (commit.IsEmpty())
+        return;
+    if (!QDir().mkpath(state.ProfileFolder))
+        ThrowNotWritten(state.SubmTempPath, QStringLiteral("its folder could not be made"));
+    commit.Commit();
 }
 
 } // namespace velmora

@@ -1,14 +1,16 @@
 #pragma once
-// Writing operator mode's store files: the whole file, atomically, into the profile folder (made
-// again when it has gone missing).
+// Operator commands change their files through one StoreCommit each, in the profile folder.
 
-#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/StoreCommit.h"
 
 #include <QString>
 
 namespace velmora {
 
-// Ends the command with StoreWriteError naming the file when it cannot be written.
-void WriteOperatorFileOrFail(const QString& path, const LineList& lines);
+struct OperatorState;
+
+// Makes the profile folder again when it has gone missing meanwhile, then commits. Throws
+// StoreWriteError naming the file and the cause; the files are then as before the command.
+void CommitOperatorFiles(const OperatorState& state, StoreCommit& commit);
 
 } // namespace velmora

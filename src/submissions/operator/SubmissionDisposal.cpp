@@ -5,7 +5,7 @@
 #include "shell/foundation/RecordCodec.h"
 #include "shell/core/ShellMode.h"
 #include "shell/core/ShellState.h"
-#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/StoreCommit.h"
 #include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/ReplyLinks.h"
@@ -109,11 +109,11 @@ void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
     ReplyLinks replies(state_.ReplyList);
     LineList archived;
     for (int index : indices) {
-        state_.CurrentSubmission = DecodeRecord<RMailUnitIn>(state_.SubmissionList[index]);
+        const auto submission = DecodeRecord<RMailUnitIn>(state_.SubmissionList[index]);
         removed[size_t(index)] = 1;
         if (disposal == Disposal::Archive)
-            archived.append(EncodeRecord(ArchiveRecord(state_.CurrentSubmission)));
-        replies.MarkLastReply(state_.CurrentSubmission.Id);
+            archived.append(EncodeRecord(ArchiveRecord(submission)));
+        replies.MarkLastReply(submission.Id);
     }
     LineList submissions;
     submissions.reserve(state_.SubmissionList.size() - indices.size());
@@ -121,20 +121,21 @@ void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
         if (!removed[size_t(i)])
             submissions.append(state_.SubmissionList[i]);
     }
-    if (disposal == Disposal::Archive) {
-        // The archive first: when it cannot be written, nothing else is. dbmain.vdb is read
-        // only for this write and not kept.
-        LineList database = LoadLineList(state_.DbMainPath);
-        database.append(archived);
-        WriteOperatorFileOrFail(state_.DbMainPath, database);
-    }
-    WriteOperatorFileOrFail(state_.SubmTempPath, submissions);
-    state_.SubmissionList = std::move(submissions);
+    // One commit: the forms leave submtemp.vdb, their replies repltemp.vdb and their records are
+    // added at the end of dbmain.vdb (never read here) together, or nothing changes.
+    StoreCommit commit(state_.ProfileFolder);
+    commit.ReplaceLines(state_.SubmTempPath, submissions);
+    LineList kept;
     if (replies.AnyMarked()) {
-        LineList kept = replies.Remaining(state_.ReplyList);
-        WriteOperatorFileOrFail(state_.ReplTempPath, kept);
-        state_.ReplyList = std::move(kept);
+        kept = replies.Remaining(state_.ReplyList);
+        commit.ReplaceLines(state_.ReplTempPath, kept);
     }
+    if (disposal == Disposal::Archive)
+        commit.AppendLines(state_.DbMainPath, archived);
+    CommitOperatorFiles(state_, commit);
+    state_.SubmissionList = std::move(submissions);
+    if (replies.AnyMarked())
+        state_.ReplyList = std::move(kept);
 }
 
 void SubmissionDisposal::MoveOnFromFormView()

@@ -2,8 +2,9 @@
 // "Remove selected forms" (actSubmList05) and "Move to database" (actSubmList06): both discard
 // submissions together with their prepared reply; moving first archives each one as a record of
 // dbmain.vdb. In the form view they act on the current form, in the list on the checked forms.
-// dbmain.vdb is written before submtemp.vdb and repltemp.vdb, so no failure drops a form that is
-// not archived; a write that fails ends the command with StoreWriteError.
+// submtemp.vdb, repltemp.vdb and the records appended to dbmain.vdb change in one StoreCommit,
+// and the lists in memory only after it: a commit that fails (StoreWriteError, naming the file)
+// leaves files, memory, check boxes and screen as they were, so the command can simply run again.
 
 #include "shell/foundation/RecordKinds.h"
 

@@ -1,68 +1,125 @@
 #include "submissions/operator/SubmissionIntake.h"
 
+#include "mail/message/MailAcceptance.h"
 #include "mail/message/MailConversions.h"
 #include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
+#include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "submissions/operator/StoredLineScan.h"
+#include "submissions/operator/SubmissionDisposal.h"
 
 namespace velmora {
+namespace {
 
-SubmissionIntake::SubmissionIntake(const OperatorState& state)
+// The fields of a line (each piece before a terminator).
+QStringList Pieces(const QString& line)
 {
-    // Up to 100,000 waiting forms and a million archived records: only the Id of each line is
-    // read, nothing is decoded. Both kinds keep the Id unfolded in their first field.
-    for (const QString& line : state.SubmissionList)
-        AddStoredId(line);
-    for (const QString& line : LoadLineList(state.DbMainPath))
-        AddStoredId(line);
+    QStringList pieces = line.split(FieldTerminator);
+    pieces.removeLast(); // the text behind the last terminator
+    return pieces;
 }
 
-void SubmissionIntake::AddStoredId(const QString& line)
+QString IdOf(const QString& line)
 {
     const qsizetype end = line.indexOf(FieldTerminator);
-    if (end > 0)
-        known_.insert(line.left(end));
+    return end > 0 ? line.left(end) : QString();
+}
+
+// Email (3), Name (4) and Date (5) of an archive record, as stored.
+constexpr qsizetype ArchiveEmail = 2;
+constexpr qsizetype ArchiveDate = 4;
+
+bool SameArchivedFields(const QStringList& stored, const QStringList& received)
+{
+    if (stored.size() <= ArchiveDate || received.size() <= ArchiveDate)
+        return false;
+    for (qsizetype i = ArchiveEmail; i <= ArchiveDate; ++i) {
+        if (stored[i] != received[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SubmissionIntake::SubmissionIntake(const OperatorState& state, const TMailUnitList& units)
+{
+    QSet<QString> ids;
+    received_.reserve(units.size());
+    for (const auto& unit : units) {
+        received_.push_back(ToSubmission(*unit));
+        ids.insert(received_.back().Id);
+        ids.insert(DigestedFormId(received_.back().Id, received_.back().Body));
+    }
+    if (received_.empty())
+        return;
+    IndexWaiting(state.SubmissionList, ids);
+    IndexArchived(state.DbMainPath, ids);
+    for (const RMailUnitIn& received : received_)
+        Take(received);
 }
 
 RMailUnitIn SubmissionIntake::ToSubmission(const TMailUnit& unit)
 {
     RMailUnitIn submission = MailUnitToSubmission(unit);
-    submission.Email = GetFieldValue(QStringLiteral("email"), submission.Body);
+    submission.Email = GetFieldValue(QStringLiteral("email"), submission.Body).trimmed();
     submission.Name = GetFieldValue(QStringLiteral("name"), submission.Body);
     if (submission.Name.trimmed().isEmpty())
         submission.Name = submission.Email;
     return submission;
 }
 
-int SubmissionIntake::AppendNew(const TMailUnitList& units, LineList& lines)
+void SubmissionIntake::IndexWaiting(const LineList& lines, const QSet<QString>& ids)
 {
-    int added = 0;
-    for (const auto& unit : units) {
-        const RMailUnitIn submission = ToSubmission(*unit);
-        if (known_.contains(submission.Id))
-            continue;
-        known_.insert(submission.Id);
-        lines.append(EncodeRecord(submission));
-        ++added;
+    // Up to 100,000 waiting forms: only the lines with one of the Ids are decoded.
+    for (const QString& line : lines) {
+        const QString id = IdOf(line);
+        if (!id.isEmpty() && ids.contains(id))
+            stored_[id].waiting.append(DecodeRecord<RMailUnitIn>(line));
     }
-    return added;
 }
 
-bool SubmissionIntake::Write(const OperatorState& state, const LineList& lines, QString& error)
+void SubmissionIntake::IndexArchived(const QString& dbMainPath, const QSet<QString>& ids)
 {
-    const QString folder = QFileInfo(state.SubmTempPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("The folder of the profile could not be created: %1").arg(folder);
+    for (const QString& line : StoredLinesWithIds(dbMainPath, ids))
+        stored_[IdOf(line)].archived.append(Pieces(line));
+}
+
+bool SubmissionIntake::SameFormStored(const RMailUnitIn& received) const
+{
+    const auto found = stored_.constFind(received.Id);
+    if (found == stored_.cend())
         return false;
+    const QString body = FormBodyAsStored(received.Body);
+    for (const RMailUnitIn& waiting : found->waiting) {
+        const QString stored = FormBodyAsStored(waiting.Body);
+        if (stored == body || stored == FormBodyAsStored(EmailCorrection::BodyWithEmail(received.Body, waiting.Email)))
+            return true;
     }
-    if (!SaveLineList(state.SubmTempPath, lines)) {
-        error = QStringLiteral("The file could not be written: %1").arg(state.SubmTempPath);
+    if (found->archived.isEmpty())
         return false;
+    const QStringList archived = Pieces(EncodeRecord(SubmissionDisposal::ArchiveRecord(received)));
+    for (const QStringList& stored : found->archived) {
+        if (SameArchivedFields(stored, archived))
+            return true;
     }
-    return true;
+    return false;
+}
+
+void SubmissionIntake::Take(const RMailUnitIn& received)
+{
+    RMailUnitIn submission = received;
+    if (IsStored(submission.Id)) {
+        if (SameFormStored(submission))
+            return;
+        // Another form under a stored Id: its own Id, the same each time this message comes.
+        submission.Id = DigestedFormId(received.Id, received.Body);
+        if (IsStored(submission.Id))
+            return; // the digest covers the body: this very form is stored
+    }
+    newLines_.append(EncodeRecord(submission));
+    stored_[submission.Id].waiting.append(DecodeRecord<RMailUnitIn>(newLines_.last()));
 }
 
 } // namespace velmora

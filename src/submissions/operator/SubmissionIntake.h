@@ -1,17 +1,25 @@
 #pragma once
-// Turning received mail units into submission lines and storing them in submtemp.vdb. A
-// submission is stored once: a unit whose Id (the message's identifier, which the routes already
-// use to refuse a second copy within one run) equals that of a line waiting in submtemp.vdb or of
-// a record archived in dbmain.vdb is left out, so a message that stays at its source does not come
-// back with every receive. Email and Date are no part of the key: a corrected e-mail changes the
-// stored one, and Outlook Express dates a message by the moment it is read.
+// Turning received mail units into submission lines. A submission is stored once: a unit whose
+// Id (the message's identifier) is already stored, for a form waiting in submtemp.vdb or for a
+// record archived in dbmain.vdb, is left out when it is the same form:
+//  - waiting: the stored Body equals the received one (as the store keeps it), or equals it once
+//    the "email" section carries the stored Email (the form's e-mail was corrected);
+//  - archived only (dbmain.vdb keeps no body): the record's Email, Name and Date equal the
+//    received ones as stored.
+// Another form that reuses a stored Id is a form of its own: it is stored under DigestedFormId
+// (the Id, "~" and a digest of its body), which the same message received again finds stored.
+// A unit left out is stored already, so its message may go at the source.
 
 #include "mail/message/TMailUnit.h"
 #include "shell/foundation/RecordKinds.h"
 #include "shell/foundation/StoreFile.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 namespace velmora {
 
@@ -19,25 +27,33 @@ struct OperatorState;
 
 class SubmissionIntake {
 public:
-    // Indexes the waiting submissions and the archived records once.
-    explicit SubmissionIntake(const OperatorState& state);
+    // Looks up the Ids these units may be stored under among the waiting submissions and in
+    // dbmain.vdb (read from its bytes, only the lines with those Ids decoded). Throws
+    // StoreReadError when dbmain.vdb exists but cannot be read.
+    SubmissionIntake(const OperatorState& state, const TMailUnitList& units);
 
-    // The submission record of a received unit: Email and Name from the body's "email" and "name"
-    // sections; a Name that is blank gets the Email.
+    // The submission record of a received unit: Email from the body's "email" section with the
+    // blanks, CR and LF around it trimmed; Name from the "name" section, the Email when blank.
     [[nodiscard]] static RMailUnitIn ToSubmission(const TMailUnit& unit);
 
-    // Appends the new submissions of these units to lines (in list order) and gives their number.
-    int AppendNew(const TMailUnitList& units, LineList& lines);
-
-    // Writes lines to submtemp.vdb (atomically), creating the profile folder when it is missing.
-    // False with the reason in error when the folder or the file cannot be written.
-    [[nodiscard]] static bool Write(const OperatorState& state, const LineList& lines, QString& error);
+    // The lines of the forms not stored yet, in list order, each with the Id it is stored under.
+    [[nodiscard]] LineList NewLines() const { return newLines_; }
 
 private:
-    // Adds the Id of a stored line: its text before the first terminator.
-    void AddStoredId(const QString& line);
+    struct Stored {
+        QList<RMailUnitIn> waiting;   // submissions with this Id (submtemp.vdb and this batch)
+        QList<QStringList> archived;  // the pieces of dbmain.vdb records with this Id
+    };
 
-    QSet<QString> known_;
+    void IndexWaiting(const LineList& lines, const QSet<QString>& ids);
+    void IndexArchived(const QString& dbMainPath, const QSet<QString>& ids);
+    [[nodiscard]] bool IsStored(const QString& id) const { return stored_.contains(id); }
+    [[nodiscard]] bool SameFormStored(const RMailUnitIn& received) const;
+    void Take(const RMailUnitIn& received);
+
+    std::vector<RMailUnitIn> received_;
+    QHash<QString, Stored> stored_;
+    LineList newLines_;
 };
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/ProfileStore.h"
 #include "submissions/operator/LoadingWindowPort.h"
+#include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionIntake.h"
 
@@ -63,12 +64,12 @@ void SubmissionReceiver::Receive()
     // must not reset the figures of the run in progress.
     if (MailRunGuard::isActive()) {
         (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
-                                        QString::fromLatin1(RejectedText)
-                                            + QStringLiteral("\nAnother mail run is in progress."));
+                                        QStringLiteral("Another mail run is in progress."));
         return;
     }
     stored_ = 0;
     wrote_ = false;
+    deleteError_ = nullptr;
     runProfileId_ = state_.CurrentProfile.Id;
     const bool deleteFlag = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
     const bool received = MailRouteForId(state_.IncomingRoute.Id) == MailRoute::Server ? ReceivePop3(deleteFlag)
@@ -92,55 +93,65 @@ bool SubmissionReceiver::ReceivePop3(bool deleteFlag)
     options.progress = ports_.progress;
     options.result = &result;
     // With "read" the messages are deleted at the server only once they are stored here.
-    options.storeBeforeDelete = [this](const TMailUnitList& accepted, QString& error) { return Store(accepted, error); };
+    options.storeBeforeDelete = [this](const TMailUnitList& accepted, QString& error) {
+        return StoreWithoutThrowing(accepted, error);
+    };
     const bool ok = ReceivePop3Mail(list, state_.CurrentProfile.Id, server.Port, server.Host, server.Login,
                                     UnprotectPassword(server.Password), deleteFlag, options);
     if (!ok) {
         ShowFailure(result);
         return false;
     }
-    QString error;
-    if (!wrote_ && !Store(list, error))
-        throw StoreWriteError(error.toStdString());
+    if (!wrote_)
+        Store(list);
     return true;
 }
 
 bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
 {
     TMailUnitList list;
-    LoadingShown loading(ports_.loading);
-    // Read without deleting; the accepted messages leave the agent's Inbox once they are stored.
-    if (!ReceiveAgentMail(state_.IncomingRoute.Id, list, state_.CurrentProfile.Id, false, ports_.agents)) {
-        ShowFailure({MailErrorKind::Agent, QString(), QString()});
-        return false;
+    {
+        LoadingShown loading(ports_.loading);
+        // Read without deleting; the accepted messages leave the agent's Inbox once they are stored.
+        if (ReceiveAgentMail(state_.IncomingRoute.Id, list, state_.CurrentProfile.Id, false, ports_.agents)) {
+            Store(list);
+            if (deleteFlag)
+                deleteError_ = DeleteAtAgent(list);
+            return true;
+        }
     }
-    QString error;
-    if (!Store(list, error))
-        throw StoreWriteError(error.toStdString());
-    if (deleteFlag)
-        DeleteAtAgent(list);
-    return true;
+    // Shown once the loading window has gone.
+    ShowFailure({MailErrorKind::Agent, QString(), QString()});
+    return false;
 }
 
-bool SubmissionReceiver::Store(const TMailUnitList& units, QString& error)
+void SubmissionReceiver::Store(const TMailUnitList& units)
 {
-    // Called from inside the POP3 run too, where nothing may throw. The window stays usable
-    // during a run: when operator mode was left or opened for another profile meanwhile, these
-    // messages are not stored anywhere (and so not deleted at the source).
-    if (!state_.IsOpen || state_.CurrentProfile.Id != runProfileId_) {
-        error = QStringLiteral("Operator mode was left while submissions were being received. Nothing was stored "
-                               "or deleted; receive them again.");
-        return false;
-    }
-    try {
-        SubmissionIntake intake(state_);
+    // The window stays usable during a run: when operator mode was left or opened for another
+    // profile meanwhile, these messages are not stored anywhere (and so not deleted at the source).
+    if (!state_.IsOpen || state_.CurrentProfile.Id != runProfileId_)
+        throw StoreWriteError(QStringLiteral("Operator mode was left while submissions were being received. Nothing "
+                                             "was stored or deleted; receive them again.")
+                                  .toStdString());
+    const SubmissionIntake intake(state_, units);
+    const LineList added = intake.NewLines();
+    if (!added.isEmpty()) {
         LineList lines = state_.SubmissionList;
-        const int added = intake.AppendNew(units, lines);
-        if (!SubmissionIntake::Write(state_, lines, error))
-            return false;
+        lines.append(added);
+        StoreCommit commit(state_.ProfileFolder);
+        commit.ReplaceLines(state_.SubmTempPath, lines);
+        CommitOperatorFiles(state_, commit);
         state_.SubmissionList = std::move(lines);
-        stored_ = added;
-        wrote_ = true;
+    }
+    stored_ = int(added.size());
+    wrote_ = true;
+}
+
+bool SubmissionReceiver::StoreWithoutThrowing(const TMailUnitList& units, QString& error)
+{
+    // Called from inside the POP3 run, where nothing may throw.
+    try {
+        Store(units);
         return true;
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
@@ -148,19 +159,25 @@ bool SubmissionReceiver::Store(const TMailUnitList& units, QString& error)
     }
 }
 
-void SubmissionReceiver::DeleteAtAgent(const TMailUnitList& units) const
+std::exception_ptr SubmissionReceiver::DeleteAtAgent(const TMailUnitList& units) const
 {
     if (units.empty())
-        return;
-    if (MailRouteForId(state_.IncomingRoute.Id) == MailRoute::MsOutlook) {
+        return {};
+    // Every unit is stored by now (newly or found stored); an error here loses nothing.
+    try {
+        if (MailRouteForId(state_.IncomingRoute.Id) == MailRoute::MsOutlook) {
+            for (const auto& unit : units)
+                (void)DeleteOutlookMail(unit->MessageId, ports_.agents);
+            return {};
+        }
+        QStringList ids;
         for (const auto& unit : units)
-            (void)DeleteOutlookMail(unit->MessageId, ports_.agents);
-        return;
+            ids.append(unit->MessageId);
+        (void)DeleteExpressMail(ids, ports_.agents);
+        return {};
+    } catch (...) {
+        return std::current_exception();
     }
-    QStringList ids;
-    for (const auto& unit : units)
-        ids.append(unit->MessageId);
-    (void)DeleteExpressMail(ids, ports_.agents);
 }
 
 void SubmissionReceiver::ShowFailure(const MailResult& result)
@@ -187,6 +204,9 @@ void SubmissionReceiver::Finish()
                                       : QStringLiteral("You have %1 new submissions.").arg(stored_);
     (void)ports_.messages.GetAnswer(QStringLiteral("info"), QStringLiteral("OPERATION COMPLETED"), text);
     commands_.Run(QStringLiteral("actSubm_ListContent"));
+    // The forms are stored and listed; what could not be deleted stays in the agent's Inbox.
+    if (const std::exception_ptr error = std::exchange(deleteError_, nullptr))
+        std::rethrow_exception(error);
 }
 
 } // namespace velmora

@@ -1,13 +1,18 @@
 #pragma once
 // "Receive submissions" (actSubmMain02): collects the current profile's new submissions from its
 // default incoming source (a POP3 server or a local mail agent) and stores them in submtemp.vdb.
-// Nothing is deleted at the source before it is stored: with "DelOrder" "read" the POP3 route
-// deletes the accepted messages only after the write has succeeded, and the agent routes are
-// read without deleting and cleared afterwards.
+// The new forms (SubmissionIntake: a form found stored is left out) go into submtemp.vdb through
+// one StoreCommit, and SubmissionList follows only once it is done. Nothing is deleted at the
+// source before it is stored: with "DelOrder" "read" the POP3 route deletes the accepted messages
+// only after the commit has succeeded (a failed one deletes nothing and shows the error naming the
+// file), and the agent routes are read without deleting and cleared afterwards; an error while
+// clearing is shown after the count and the rebuilt list.
 
 #include "mail/pop3/Pop3Receive.h"
 
 #include <QString>
+
+#include <exception>
 
 namespace velmora {
 
@@ -46,8 +51,12 @@ public:
 private:
     [[nodiscard]] bool ReceivePop3(bool deleteFlag);
     [[nodiscard]] bool ReceiveFromAgent(bool deleteFlag);
-    [[nodiscard]] bool Store(const TMailUnitList& units, QString& error);
-    void DeleteAtAgent(const TMailUnitList& units) const;
+    // Stores the new forms of these units in submtemp.vdb through one commit; throws the
+    // store's errors (StoreReadError, StoreWriteError) and changes nothing then.
+    void Store(const TMailUnitList& units);
+    [[nodiscard]] bool StoreWithoutThrowing(const TMailUnitList& units, QString& error);
+    // The error that broke off the deletion, or none.
+    [[nodiscard]] std::exception_ptr DeleteAtAgent(const TMailUnitList& units) const;
     void ShowFailure(const MailResult& result);
     void Finish();
 
@@ -58,6 +67,7 @@ private:
     QString runProfileId_; // the profile whose run is in progress
     int stored_ = 0;
     bool wrote_ = false;
+    std::exception_ptr deleteError_; // broke off the deletion at a mail agent; shown after the count
 };
 
 } // namespace velmora

@@ -38,13 +38,15 @@ TformChangeEmail::TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages
     result_->hide();
 }
 
-std::optional<QString> TformChangeEmail::AskNewEmail(const QString& current)
+std::optional<QString> TformChangeEmail::AskNewEmail(const QString& current, const Check& check)
 {
+    check_ = check;
     email_->setText(current);
     email_->selectAll();
     email_->setFocus(Qt::OtherFocusReason);
     result_->setText(QStringLiteral("cancel"));
     exec();
+    check_ = {};
     if (Result() != QLatin1String("ok"))
         return std::nullopt;
     return email_->text();
@@ -61,6 +63,11 @@ void TformChangeEmail::Confirm()
         (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
                                   QStringLiteral("You left the field blank. You should enter an e-mail in order to "
                                                  "complete the operation successfully."));
+        email_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const QString refusal = check_ ? check_(email_->text()) : QString(); !refusal.isEmpty()) {
+        (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), refusal);
         email_->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The e-mail correction dialog "CORRECT RECEIVER E-MAIL": one box for the receiver's address,
-// "Cancel" and "OK". "OK" with a blank box is refused and the dialog stays open; the outcome is
+// "Cancel" and "OK". "OK" with a blank box, or with a text the caller's check refuses, is refused
+// in the message box and the dialog stays open with the text; the outcome is
 // kept in the hidden label lblResult ("ok" or "cancel").
 
 #include "submissions/operator/ChangeEmailDialogPort.h"
@@ -19,7 +20,7 @@ class TformChangeEmail : public QDialog, public ChangeEmailDialogPort {
 public:
     TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages);
 
-    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current) override;
+    [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current, const Check& check) override;
     // "ok" or "cancel" of the last run.
     [[nodiscard]] QString Result() const;
     [[nodiscard]] QLineEdit* EmailBox() const { return email_; }
@@ -31,6 +32,7 @@ private:
     void Finish(const QString& result);
 
     MessageBoxPort& messages_;
+    Check check_; // of the run in progress
     QLineEdit* email_ = nullptr;
     QLabel* result_ = nullptr;
 };
