@@ -256,6 +256,15 @@ TEST_F(StoreCommitTest, AFolderInAFilesPlaceFailsBeforeTheCommitPoint)
     RunCommand();
 }
 
+TEST_F(StoreCommitTest, AnAppendEndsALastLineThatHasNoLineEnd)
+{
+    ASSERT_TRUE(WriteBytes(path("dbmain.vdb"), "old1\x03\r\nhand-edited\x03"));
+    StoreCommit commit(dir.path());
+    commit.AppendLines(path("dbmain.vdb"), {"a\x03"});
+    commit.Commit();
+    EXPECT_EQ(FileBytes(path("dbmain.vdb")), QByteArray("old1\x03\r\nhand-edited\x03\r\na\x03\r\n"));
+}
+
 struct UnreadableCase {
     const char* name;
     void (*make)(const QString& path);

@@ -51,7 +51,8 @@ TEST_F(ReplyingTest, ReplyToFormFillsTheDefaultTemplateAndSavesBothFiles)
     EXPECT_EQ(StoredSubmissions().at(1).Replied, QStringLiteral("yes"));
     EXPECT_EQ(StoredSubmissions().at(0).Replied, QStringLiteral("no"));
     EXPECT_TRUE(list.rows.at(1).replied);
-    EXPECT_EQ(list.CheckedSubmissionRows(), QList<int>({0, 2}));
+    // The list is built again after the reply, and a rebuilt list starts with no form checked.
+    EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
     EXPECT_EQ(Caption(QStringLiteral("actRepliesCurrent")), QStringLiteral("Total replies : 1"));
 }
 

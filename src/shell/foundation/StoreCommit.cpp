@@ -226,13 +226,6 @@ void StoreCommit::Commit()
             fail(target, targetCause);
         RecordEntry entry;
         entry.name = change.name;
-        // A target that is no file (a folder in its place) could never be replaced or removed
-        // once the record is written: refused here, while the store is still as it was.
-        if (change.kind != Kind::Append) {
-            QString targetCause;
-            if (StoreIo::FileSize(target, &targetCause) == -2)
-                fail(target, targetCause);
-        }
         switch (change.kind) {
         case Kind::Replace:
             entry.kind = QStringLiteral("replace");
@@ -244,6 +237,13 @@ void StoreCommit::Commit()
             const std::int64_t size = StoreIo::FileSize(target);
             entry.oldSize = size < 0 ? 0 : size;
             change.oldSize = entry.oldSize;
+            // A last line without its line end (a file edited by hand) is ended first, so the
+            // first new line does not join it.
+            if (entry.oldSize > 0) {
+                const int last = StoreIo::LastByte(target, entry.oldSize);
+                if (last != '\n' && last != '\r')
+                    change.bytes.prepend("\r\n");
+            }
             if (const QString cause = StoreIo::WriteNewFile(target + AddSuffix, change.bytes); !cause.isEmpty())
                 fail(target, cause);
             entry.bytes = std::move(change.bytes);
@@ -270,13 +270,15 @@ void StoreCommit::Commit()
             fail(PathIn(folder_, changes_.front().name), cause);
     }
 
-    // 3. Apply (once more at once when a step fails), 4. finish.
+    // 3. Apply (once more at once when a step fails), 4. finish. From the commit point on the
+    // command has happened: when applying still fails, the record stays and the next Recover (at
+    // the next commit or opening of this folder) finishes it. Throwing here would let the user run
+    // the command again on top of a record that is still going to be applied.
     std::optional<ApplyFailure> failure = Apply(folder_, entries);
     if (failure)
         failure = Apply(folder_, entries);
-    if (failure)
-        ThrowNotWritten(failure->path, failure->cause);
-    Finish(folder_, entries);
+    if (!failure)
+        Finish(folder_, entries);
     changes_.clear();
 }
 

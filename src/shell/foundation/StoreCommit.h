@@ -20,7 +20,8 @@
 //  4. The record is removed (folder fsynced), then the ".add" files.
 // Recover runs before a folder is used: a leftover record is applied again (step 3 and 4), and
 // staged files without a record are removed. When applying fails, it is tried once more at once;
-// a record that still cannot be applied stays for the next Recover, and the error is thrown.
+// a record that still cannot be applied stays for the next Recover (Commit returns normally: the
+// command has happened; Recover throws, so the next command of the folder reports the fault).
 
 #include "shell/foundation/StoreFile.h"
 
@@ -46,8 +47,8 @@ public:
 
     [[nodiscard]] bool IsEmpty() const { return changes_.empty(); }
 
-    // Makes every change, or none when it throws before the commit point. The folder must exist.
-    // Throws StoreWriteError ("The file … could not be written: …").
+    // Makes every change, or none when it throws (only before the commit point). The folder must
+    // exist. Throws StoreWriteError ("The file … could not be written: …").
     void Commit();
 
     // Finishes or drops what an interrupted commit left in the folder; nothing to do (and no

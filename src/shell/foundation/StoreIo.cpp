@@ -254,6 +254,17 @@ ReadResult ReadAll(const QString& path)
     return result;
 }
 
+int LastByte(const QString& path, std::int64_t size)
+{
+    if (size <= 0)
+        return -1;
+    const Fd fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    unsigned char byte = 0;
+    if (!fd.valid() || ::pread(fd.get(), &byte, 1, off_t(size - 1)) != 1)
+        return -1;
+    return byte;
+}
+
 std::int64_t FileSize(const QString& path, QString* cause)
 {
     struct stat info {};

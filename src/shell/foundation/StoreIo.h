@@ -40,6 +40,8 @@ struct ReadResult {
     QString error;
 };
 [[nodiscard]] ReadResult ReadAll(const QString& path);
+// The byte at offset size - 1 of the file, or -1 when it cannot be read.
+[[nodiscard]] int LastByte(const QString& path, std::int64_t size);
 // The size of a regular file; -1 when missing; -2 (and the cause) when it is no regular file.
 [[nodiscard]] std::int64_t FileSize(const QString& path, QString* cause = nullptr);
 

@@ -185,6 +185,9 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     options.security = TransportSecurityFromText(source.Security);
     options.progress = &ports_.progress;
     options.result = &result;
+    // An answered form stored under an Id of its own ("<Message-Id>~<digest>") is found by the
+    // digest of its body, which is read from the part that holds the profile's marker.
+    options.marker = state_.CurrentProfile.Id;
     if (DeletePop3Mail(messageIds, source.Port, source.Host, source.Login, UnprotectPassword(source.Password), options))
         return;
     QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
