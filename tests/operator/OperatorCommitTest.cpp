@@ -9,6 +9,10 @@
 #include "shell/foundation/StoreCommit.h"
 #include "shell/foundation/StoreError.h"
 #include "shell/foundation/StoreIo.h"
+#include "shell/foundation/TextUtils.h"
+#include "submissions/operator/SubmissionIntake.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -265,6 +269,11 @@ protected:
         ASSERT_TRUE(commands.Run(QStringLiteral("actSubmMain02")));
     }
 
+    QString PendingDeletionsPath() const
+    {
+        return JoinPath(op.ProfileFolder, QString::fromLatin1(SubmissionIntake::PendingDeletionsFile));
+    }
+
     DovecotServer server;
     QList<QByteArray> forms;
 };
@@ -295,7 +304,11 @@ TEST_F(ReceiveCommitTest, EachFailingStepOfTheStoreDeletesNothingAtTheServer)
         ExpectMemoryEqualsFiles();
         if (messages.calls.value(0).kind == QLatin1String("mistake")) {
             ++failures;
-            EXPECT_EQ(MessageTexts(), QStringList{FileNotWrittenText(op.SubmTempPath, QString::fromLocal8Bit(std::strerror(ENOSPC)))});
+            // The store commit writes submtemp.vdb and the list of forms awaiting deletion.
+            const QString cause = QString::fromLocal8Bit(std::strerror(ENOSPC));
+            EXPECT_TRUE(MessageTexts() == QStringList{FileNotWrittenText(op.SubmTempPath, cause)}
+                        || MessageTexts() == QStringList{FileNotWrittenText(PendingDeletionsPath(), cause)})
+                << MessageTexts().join(u'|').toStdString();
             EXPECT_EQ(server.storedMessages().size(), 4);
             EXPECT_EQ(Snapshot(), start);
             EXPECT_EQ(Shown(), screen);
@@ -303,6 +316,10 @@ TEST_F(ReceiveCommitTest, EachFailingStepOfTheStoreDeletesNothingAtTheServer)
         }
         EXPECT_EQ(MessageTexts(), QStringList{done});
         ExpectMemoryEqualsFiles();
+        // A step of emptying the list of forms awaiting deletion failed: the list stays (it names
+        // only stored forms) and the next receive, which finds nothing new, empties it.
+        if (QFileInfo::exists(PendingDeletionsPath()))
+            Receive();
         StoreCommit::Recover(op.ProfileFolder);
         EXPECT_EQ(Snapshot(), after);
         EXPECT_EQ(server.storedMessages().size(), 1);

@@ -52,7 +52,9 @@ const QStringList& StoreFileNames()
     static const QStringList names{
         StoreFileName::GeneralSet, StoreFileName::FormStruct, StoreFileName::Pop3, StoreFileName::Smtp,
         StoreFileName::ReplyTemplates, StoreFileName::SubmTemp, StoreFileName::SubmPerm, StoreFileName::ReplTemp,
-        StoreFileName::ReplPerm, StoreFileName::DbMain, QStringLiteral("replsent.vdb")};
+        StoreFileName::ReplPerm, StoreFileName::DbMain, QStringLiteral("replsent.vdb"),
+        // forms stored by a receive that deletes at the server, until the server has deleted them
+        QStringLiteral("srcdel.vdb")};
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "mail/message/MailAcceptance.h"
 #include "mail/message/MailConversions.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/TextUtils.h"
 #include "submissions/BodyFormat.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"
@@ -54,6 +55,8 @@ SubmissionIntake::SubmissionIntake(const OperatorState& state, const TMailUnitLi
     }
     if (received_.empty())
         return;
+    for (const QString& key : LoadLineList(JoinPath(state.ProfileFolder, QString::fromLatin1(PendingDeletionsFile))))
+        pendingDeletion_.insert(key);
     IndexWaiting(state.SubmissionList, ids);
     IndexArchived(state.DbMainPath, ids);
     for (const RMailUnitIn& received : received_)
@@ -109,6 +112,9 @@ bool SubmissionIntake::SameFormStored(const RMailUnitIn& received) const
 
 void SubmissionIntake::Take(const RMailUnitIn& received)
 {
+    const QString sourceKey = DigestedFormId(received.Id, received.Body);
+    if (pendingDeletion_.contains(sourceKey))
+        return; // stored by an earlier run that did not get to delete it at the source
     RMailUnitIn submission = received;
     if (IsStored(submission.Id)) {
         if (SameFormStored(submission))
@@ -119,6 +125,7 @@ void SubmissionIntake::Take(const RMailUnitIn& received)
             return; // the digest covers the body: this very form is stored
     }
     newLines_.append(EncodeRecord(submission));
+    newKeys_.append(sourceKey);
     stored_[submission.Id].waiting.append(DecodeRecord<RMailUnitIn>(newLines_.last()));
 }
 

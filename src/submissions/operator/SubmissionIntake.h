@@ -8,7 +8,11 @@
 //    received ones as stored.
 // Another form that reuses a stored Id is a form of its own: it is stored under DigestedFormId
 // (the Id, "~" and a digest of its body), which the same message received again finds stored.
-// A unit left out is stored already, so its message may go at the source.
+// A unit left out is stored already, so its message may go at the source. So is a unit whose
+// source key (DigestedFormId of its Message-Id and body) is in the profile's list of forms stored
+// but not yet deleted at the source (srcdel.vdb, see PendingDeletionsFile): a run with "DelOrder"
+// "read" that ended after the store and before the server deleted them left them there, and the
+// form may have been archived and its record deleted since; it must not come back.
 
 #include "mail/message/TMailUnit.h"
 #include "shell/foundation/RecordKinds.h"
@@ -38,6 +42,12 @@ public:
 
     // The lines of the forms not stored yet, in list order, each with the Id it is stored under.
     [[nodiscard]] LineList NewLines() const { return newLines_; }
+    // The source keys of those forms, for the list of forms awaiting deletion at the source.
+    [[nodiscard]] LineList NewSourceKeys() const { return newKeys_; }
+
+    // The file (in the profile folder) listing, one per line, the source keys of forms stored by a
+    // run that deletes at the source, until that run has deleted them.
+    static constexpr const char* PendingDeletionsFile = "srcdel.vdb";
 
 private:
     struct Stored {
@@ -54,6 +64,8 @@ private:
     std::vector<RMailUnitIn> received_;
     QHash<QString, Stored> stored_;
     LineList newLines_;
+    LineList newKeys_;
+    QSet<QString> pendingDeletion_;
 };
 
 } // namespace velmora

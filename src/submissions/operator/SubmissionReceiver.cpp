@@ -13,8 +13,10 @@
 #include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionIntake.h"
+#include "shell/foundation/TextUtils.h"
 
 #include <QStringList>
+#include <QFileInfo>
 
 namespace velmora {
 
@@ -72,6 +74,7 @@ void SubmissionReceiver::Receive()
     deleteError_ = nullptr;
     runProfileId_ = state_.CurrentProfile.Id;
     const bool deleteFlag = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
+    deleteFlag_ = deleteFlag;
     const bool received = MailRouteForId(state_.IncomingRoute.Id) == MailRoute::Server ? ReceivePop3(deleteFlag)
                                                                                           : ReceiveFromAgent(deleteFlag);
     if (!received) {
@@ -104,7 +107,24 @@ bool SubmissionReceiver::ReceivePop3(bool deleteFlag)
     }
     if (!wrote_)
         Store(list);
+    if (deleteFlag)
+        ForgetPendingDeletions();
     return true;
+}
+
+void SubmissionReceiver::ForgetPendingDeletions()
+{
+    const QString path = JoinPath(state_.ProfileFolder, QString::fromLatin1(SubmissionIntake::PendingDeletionsFile));
+    if (!QFileInfo::exists(path))
+        return;
+    // Best effort: a list that stays only names forms that are stored, so the same messages, were
+    // they ever fetched again, would be left out once more.
+    try {
+        StoreCommit commit(state_.ProfileFolder);
+        commit.Remove(path);
+        commit.Commit();
+    } catch (const std::exception&) {
+    }
 }
 
 bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
@@ -115,8 +135,11 @@ bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
         // Read without deleting; the accepted messages leave the agent's Inbox once they are stored.
         if (ReceiveAgentMail(state_.IncomingRoute.Id, list, state_.CurrentProfile.Id, false, ports_.agents)) {
             Store(list);
-            if (deleteFlag)
+            if (deleteFlag) {
                 deleteError_ = DeleteAtAgent(list);
+                if (!deleteError_)
+                    ForgetPendingDeletions();
+            }
             return true;
         }
     }
@@ -140,6 +163,12 @@ void SubmissionReceiver::Store(const TMailUnitList& units)
         lines.append(added);
         StoreCommit commit(state_.ProfileFolder);
         commit.ReplaceLines(state_.SubmTempPath, lines);
+        // Until the server has deleted them, these forms are listed as stored: a run cut short
+        // before its deletions must not store them again later (after they were archived and
+        // their records deleted, say).
+        if (deleteFlag_)
+            commit.AppendLines(JoinPath(state_.ProfileFolder, QString::fromLatin1(SubmissionIntake::PendingDeletionsFile)),
+                               intake.NewSourceKeys());
         CommitOperatorFiles(state_, commit);
         state_.SubmissionList = std::move(lines);
     }

@@ -51,6 +51,9 @@ public:
 private:
     [[nodiscard]] bool ReceivePop3(bool deleteFlag);
     [[nodiscard]] bool ReceiveFromAgent(bool deleteFlag);
+    // After a run has deleted at the source everything it stored: the list of forms awaiting
+    // deletion there is emptied.
+    void ForgetPendingDeletions();
     // Stores the new forms of these units in submtemp.vdb through one commit; throws the
     // store's errors (StoreReadError, StoreWriteError) and changes nothing then.
     void Store(const TMailUnitList& units);
@@ -67,6 +70,7 @@ private:
     QString runProfileId_; // the profile whose run is in progress
     int stored_ = 0;
     bool wrote_ = false;
+    bool deleteFlag_ = false; // this run deletes what it stores at the source
     std::exception_ptr deleteError_; // broke off the deletion at a mail agent; shown after the count
 };
 
