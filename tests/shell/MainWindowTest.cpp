@@ -513,5 +513,72 @@ TEST_F(MainWindowTest, ModeTitleShowsMarkupInAProfileNameAsTyped)
     EXPECT_EQ(title->text(), "<B>X</B> : LIST OF SUBMISSIONS");
 }
 
+// The everyday commands' keys: on the command's action and on its menu items, where the menu
+// shows them and the accessibility tree reports them.
+TEST_F(MainWindowTest, EverydayCommandsCarryTheirKeysInMenusAndAccessibility)
+{
+    const QList<std::pair<const char*, QKeySequence>> keys{
+        {"actSubmMain02", QKeySequence(Qt::Key_F5)}, {"actSubmMain03", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"actDBmain02", QKeySequence(Qt::CTRL | Qt::Key_F)}, {"actSubmList_Select", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"actDBselect01", QKeySequence(Qt::CTRL | Qt::Key_A)}, {"actSubmList05", QKeySequence(Qt::Key_Delete)},
+        {"actSubmRev02", QKeySequence(Qt::ALT | Qt::Key_Right)}, {"actSubmRev03", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {"actSubmList03", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"actMainExit", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    QAccessible::setActive(true);
+    for (const auto& [name, key] : keys) {
+        const QString command = QString::fromLatin1(name);
+        EXPECT_EQ(window->FindCommandAction(command)->shortcut(), key) << name;
+        int items = 0;
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(menu);
+            ASSERT_NE(menuFace, nullptr);
+            const QList<QAction*> actions = menu->actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                if (actions[i]->property("velmoraCommand").toString() != command)
+                    continue;
+                ++items;
+                EXPECT_EQ(actions[i]->shortcut(), key) << name;
+                QAccessibleInterface* item = menuFace->child(i);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->text(QAccessible::Accelerator), key.toString()) << name;
+            }
+        }
+        EXPECT_GT(items, 0) << name;
+        // Next/Previous form are only in context menus: the window itself takes their keys. The
+        // others are in the menu bar, and a second taker would make the key ambiguous.
+        const bool onlyInContextMenus = command == "actSubmRev02" || command == "actSubmRev03";
+        EXPECT_EQ(window->actions().contains(window->FindCommandAction(command)), onlyInContextMenus) << name;
+    }
+}
+
+// Ctrl+A belongs to the operator's and to the database's select-all: only the shown mode's item
+// takes it, and a disabled command never does.
+TEST_F(MainWindowTest, ASharedKeyRunsOnlyTheCommandOfTheShownMode)
+{
+    int operatorRuns = 0;
+    int databaseRuns = 0;
+    int nextRuns = 0;
+    window->Commands().SetHandler(QStringLiteral("actSubmList_Select"), [&operatorRuns] { ++operatorRuns; });
+    window->Commands().SetHandler(QStringLiteral("actDBselect01"), [&databaseRuns] { ++databaseRuns; });
+    window->Commands().SetHandler(QStringLiteral("actSubmRev02"), [&nextRuns] { ++nextRuns; });
+    for (const char* name : {"actSubmList_Select", "actDBselect01", "actSubmRev02"})
+        window->Commands().SetEnabled(QString::fromLatin1(name), true);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ShowTopMenu(TopMenu::ProfileDatabase);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns, 1);
+    EXPECT_EQ(operatorRuns, 0);
+    window->ShowTopMenu(TopMenu::ProfileOperator);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns, 1);
+    EXPECT_EQ(operatorRuns, 1);
+    window->Commands().SetEnabled(QStringLiteral("actSubmList_Select"), false);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns + operatorRuns, 2);
+    QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(nextRuns, 1);
+}
+
 } // namespace
 } // namespace velmora::test

@@ -13,9 +13,11 @@
 #include "shell/widgets/TImageList.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMap>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -119,6 +121,8 @@ private:
     void MirrorCommand(const QString& name);
     QAction* CommandAction(const QString& name);
     QAction* AddMenuItem(QMenu* menu, const QString& caption, const QString& command);
+    [[nodiscard]] static QKeySequence CommandKey(const QString& name);
+    void ConnectCommandKey(const QString& name);
     // TfrmMainMenus.cpp: the menu bar.
     void CreateMenus();
     QMenu* AddModeMenu(const QString& title, const QString& objectName, TopMenu menu);
@@ -156,6 +160,8 @@ private:
     std::unique_ptr<TformHintArea> hintArea_;
 
     QHash<QString, QAction*> actions_;
+    bool menusCreated_ = false;
+    QSet<QString> menuBarCommands_;
     QMultiHash<QString, QAction*> menuItems_;
     QMap<TopMenu, QMenu*> modeMenus_;
     QList<QAction*> profilePopupStartItems_;
