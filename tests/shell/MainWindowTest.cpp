@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -578,6 +579,19 @@ TEST_F(MainWindowTest, ASharedKeyRunsOnlyTheCommandOfTheShownMode)
     EXPECT_EQ(databaseRuns + operatorRuns, 2);
     QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(nextRuns, 1);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheNoteOfAFinishedCommandForAWhile)
+{
+    QStatusBar* bar = window->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    StatusPort& port = *window;
+    port.ShowStatus(SentStatusText(28, "reply", "replies"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("28 replies sent."));
+    EXPECT_EQ(SentStatusText(1, "message", "messages"), QStringLiteral("1 message sent."));
+    // The note goes away by itself.
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->currentMessage().isEmpty(); }, 10000));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -48,6 +49,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildFrame();
     CreateActions();
     CreateMenus();
+    // A quiet status bar: it shows only the short notes of finished commands.
+    statusBar()->setObjectName(QStringLiteral("sbStatus"));
+    statusBar()->setSizeGripEnabled(false);
     CreatePages();
     CreatePanel();
     help_->AttachHelpKey(this);
@@ -200,6 +204,11 @@ void TfrmMain::ShowLinkGroup(const QString& name)
 void TfrmMain::SetControlBarVisible(bool visible)
 {
     panWorkAreaControl_->setVisible(visible);
+}
+
+void TfrmMain::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(text, StatusNoteMs);
 }
 
 void TfrmMain::ShowTopMenu(TopMenu menu)

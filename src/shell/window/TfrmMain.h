@@ -10,6 +10,7 @@
 #include "shell/core/DesktopPort.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/ShellView.h"
+#include "shell/foundation/StatusPort.h"
 #include "shell/widgets/TImageList.h"
 
 #include <QHash>
@@ -40,7 +41,7 @@ class TLinkPanelManager;
 class TformHintArea;
 class WidgetMessageBox;
 
-class TfrmMain : public QMainWindow, public ShellView, public DesktopPort {
+class TfrmMain : public QMainWindow, public ShellView, public DesktopPort, public StatusPort {
     Q_OBJECT
 public:
     static constexpr int PageCount = 10;
@@ -85,6 +86,8 @@ public:
     void ShowLinkGroup(const QString& name) override;
     void SetControlBarVisible(bool visible) override;
     void ShowTopMenu(TopMenu menu) override;
+    // StatusPort: the note stays a few seconds in the status bar.
+    void ShowStatus(const QString& text) override;
     void SetProfileMenuManaging(bool managing) override;
     void ShowProfileList(const QList<RProfileUnit>& profiles) override;
     void SetMenuPanelShown(bool shown) override;
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<TformHintArea> hintArea_;
 
     QHash<QString, QAction*> actions_;
+    static constexpr int StatusNoteMs = 6000;
     bool menusCreated_ = false;
     QSet<QString> menuBarCommands_;
     QMultiHash<QString, QAction*> menuItems_;
