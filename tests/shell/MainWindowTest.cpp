@@ -5,6 +5,8 @@
 #include "shell/foundation/ProfileStore.h"
 #include "shell/foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
+#include "shell/widgets/TLink.h"
+#include "shell/widgets/TLinkPanel.h"
 #include "shell/widgets/TLinkPanelManager.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/foundation/TextUtils.h"
@@ -592,6 +594,32 @@ TEST_F(MainWindowTest, StatusBarShowsTheNoteOfAFinishedCommandForAWhile)
     EXPECT_EQ(SentStatusText(1, "message", "messages"), QStringLiteral("1 message sent."));
     // The note goes away by itself.
     EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->currentMessage().isEmpty(); }, 10000));
+}
+
+TEST_F(MainWindowTest, DatabaseMessageLinksOfferSelectAndUnselectAllRecordsAfterSendMessages)
+{
+    auto* panel = window->findChild<TLinkPanel*>(QStringLiteral("lpDatabasemessages"));
+    ASSERT_NE(panel, nullptr);
+    QStringList commands;
+    QStringList captions;
+    for (TLink* link : panel->findChildren<TLink*>()) {
+        if (link->LinkAction()) {
+            commands.append(link->LinkAction()->objectName());
+            captions.append(link->LinkAction()->text());
+        }
+    }
+    const qsizetype send = commands.indexOf(QStringLiteral("actDBmain08"));
+    ASSERT_GE(send, 0);
+    EXPECT_EQ(commands.mid(send), (QStringList{"actDBmain08", "actDBselect01", "actDBselect02"}));
+    EXPECT_EQ(captions.mid(send + 1), (QStringList{"Select all records", "Unselect all records"}));
+    // A click on the link runs the menu's command.
+    int runs = 0;
+    window->Commands().SetHandler(QStringLiteral("actDBselect02"), [&runs] { ++runs; });
+    window->Commands().SetEnabled(QStringLiteral("actDBselect02"), true);
+    for (TLink* link : panel->findChildren<TLink*>())
+        if (link->LinkAction() && link->LinkAction()->objectName() == QLatin1String("actDBselect02"))
+            QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
