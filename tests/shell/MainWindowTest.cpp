@@ -588,12 +588,15 @@ TEST_F(MainWindowTest, StatusBarShowsTheNoteOfAFinishedCommandForAWhile)
     QStatusBar* bar = window->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_TRUE(bar->isHidden()); // it takes no room while it has nothing to say
     StatusPort& port = *window;
     port.ShowStatus(SentStatusText(28, "reply", "replies"));
     EXPECT_EQ(bar->currentMessage(), QStringLiteral("28 replies sent."));
+    EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(SentStatusText(1, "message", "messages"), QStringLiteral("1 message sent."));
     // The note goes away by itself.
     EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->currentMessage().isEmpty(); }, 10000));
+    EXPECT_TRUE(bar->isHidden());
 }
 
 TEST_F(MainWindowTest, DatabaseMessageLinksOfferSelectAndUnselectAllRecordsAfterSendMessages)

@@ -49,9 +49,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildFrame();
     CreateActions();
     CreateMenus();
-    // A quiet status bar: it shows only the short notes of finished commands.
-    statusBar()->setObjectName(QStringLiteral("sbStatus"));
-    statusBar()->setSizeGripEnabled(false);
+    // A quiet status bar: it shows only while a finished command's short note stands in it, so
+    // the work area keeps its full height otherwise.
+    QStatusBar* status = statusBar();
+    status->setObjectName(QStringLiteral("sbStatus"));
+    status->setSizeGripEnabled(false);
+    status->hide();
+    connect(status, &QStatusBar::messageChanged, status,
+            [status](const QString& text) { status->setVisible(!text.isEmpty()); });
     CreatePages();
     CreatePanel();
     help_->AttachHelpKey(this);
