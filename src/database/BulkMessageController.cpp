@@ -1,5 +1,7 @@
 #include "database/BulkMessageController.h"
 
+#include "shell/foundation/StatusPort.h"
+
 #include "database/BulkMessage.h"
 #include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseModeController.h"
@@ -147,6 +149,8 @@ void BulkMessageController::SendByAgent(const Batch& batch)
 
 void BulkMessageController::Report(size_t sent, size_t total, const QString& error)
 {
+    if (ports_.status)
+        ports_.status->ShowStatus(SentStatusText(static_cast<qsizetype>(sent), "message", "messages"));
     if (sent == total && error.isEmpty()) {
         Tell(T::Info, T::Completed, T::AllSent);
         return;

@@ -22,6 +22,7 @@ class DbMessageEditorPort;
 class MailAgentPlatform;
 class MessageBoxPort;
 class ProgressSink;
+class StatusPort;
 struct DatabaseState;
 
 class BulkMessageController {
@@ -32,6 +33,7 @@ public:
         DatabaseListView& list;
         ProgressSink& progress;
         const MailAgentPlatform& agents;
+        StatusPort* status = nullptr; // told how many messages went out
     };
 
     // Gives both commands their handlers; the destructor takes them away again.

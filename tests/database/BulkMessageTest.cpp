@@ -5,6 +5,7 @@
 
 #include "database/BulkMessage.h"
 #include "database/BulkMessageController.h"
+#include "shell/foundation/StatusPort.h"
 #include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
@@ -28,6 +29,12 @@ namespace {
 
 const QString kUser = QStringLiteral("form-owner");
 const QString kPassword = QStringLiteral("s3cret");
+
+// The status bar's notes, in order.
+struct RecordingStatus : StatusPort {
+    void ShowStatus(const QString& text) override { notes.append(text); }
+    QStringList notes;
+};
 
 class ScriptedGeneral : public DbMessageGeneralPort {
 public:
@@ -131,9 +138,10 @@ protected:
     CaretMemory caret;
     ScriptedEditorWindow window;
     RecordingProgress progress;
+    RecordingStatus status;
     MessageEditorModel model{{true, true, DatabaseTexts::RemoveAttachmentQuestion}, {messages, chooser, caret}};
     DatabaseMessageEditor editor{model, {messages, general, tags}};
-    BulkMessageController bulk{mode, commands, editor, {messages, window, list, progress, agents}};
+    BulkMessageController bulk{mode, commands, editor, {messages, window, list, progress, agents, &status}};
 };
 
 TEST_F(BulkMessageTest, EditorRefusesUntilSettingsAndTextThenKeepsTheMessage)
@@ -146,7 +154,7 @@ TEST_F(BulkMessageTest, EditorRefusesUntilSettingsAndTextThenKeepsTheMessage)
         e.ChangeGeneralSettings();
         EXPECT_FALSE(e.Accept()); // no text
         e.Model().SetTextFromView(QStringLiteral("Dear \n"));
-        caret.Remember(5);
+        e.Model().OnCursorMoved(5); // the text box reports its cursor
         e.AddTag();
         EXPECT_TRUE(e.Accept());
         EXPECT_EQ(e.Summary(), "Subject : News\r\nSender e-mail : owner@form.test\r\nSender name : owner@form.test\r\n"
@@ -269,6 +277,7 @@ TEST_F(BulkMessageTest, TwentyRecordsReceiveTheirOwnMessage)
     messages.calls.clear();
     ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain08")));
     EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::AllSent});
+    EXPECT_EQ(status.notes, QStringList{"20 messages sent."});
     const auto received = server_->messages();
     ASSERT_EQ(received.size(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -299,6 +308,7 @@ TEST_F(BulkMessageTest, PartialSendCountsAndUnchecksTheServedRecords)
     EXPECT_EQ(messages.calls[0].kind, "mistake");
     EXPECT_TRUE(messages.calls[0].text.endsWith("2 of 4 messages were sent.")) << messages.calls[0].text.toStdString();
     EXPECT_EQ(server_->messages().size(), 2);
+    EXPECT_EQ(status.notes, QStringList{"2 messages sent."});
     EXPECT_EQ(mode.State().Checked, (std::vector<char>{0, 0, 1, 1}));
 }
 

@@ -22,30 +22,48 @@ protected:
     }
 };
 
-TEST_F(MessageEditorTest, TagGoesToTheLastClickSharedAcrossEditorsAndClampedToTheText)
+TEST_F(MessageEditorTest, TagGoesToTheTextCursorWhichThenStandsAfterIt)
 {
     LoadText(QStringLiteral("Hello world"));
     model.InsertTag(QStringLiteral(" <!=name> "));
     EXPECT_EQ(model.Text(), QStringLiteral("<!=name>Hello world"));
+    EXPECT_EQ(model.Cursor(), 8);
 
-    // A click in another editor sharing the memory counts; typing does not move it.
-    MessageEditorModel other{{true, true, {}}, {messages, files, caret}};
-    other.OnTextClicked(13);
+    // Typing moves the cursor; the next tag lands where the typing stopped.
     model.SetTextFromView(QStringLiteral("<!=name>Hello there world"));
+    model.OnCursorMoved(19);
     model.InsertTag(QStringLiteral("<!=city>"));
-    EXPECT_EQ(model.Text(), QStringLiteral("<!=name>Hello<!=city> there world"));
+    EXPECT_EQ(model.Text(), QStringLiteral("<!=name>Hello there<!=city> world"));
+    EXPECT_EQ(model.Cursor(), 27);
+    EXPECT_EQ(caret.Position(), 27);
 
-    model.OnTextClicked(500);
+    // A cursor beyond the text (a stale report) inserts at the end.
+    model.OnCursorMoved(500);
     model.InsertTag(QStringLiteral("<!=x>"));
     EXPECT_TRUE(model.Text().endsWith(QStringLiteral("world<!=x>")));
     model.InsertTag(QString());
     EXPECT_TRUE(model.Text().endsWith(QStringLiteral("world<!=x>")));
 }
 
-TEST_F(MessageEditorTest, EditorWithoutCaretRecordingIgnoresClicks)
+TEST_F(MessageEditorTest, AnEditorOpenedAgainStartsWhereTheCursorLastStoodInAnyEditor)
+{
+    MessageEditorModel other{{true, true, {}}, {messages, files, caret}};
+    EditorMessage m;
+    m.Format = QStringLiteral("text");
+    other.Load(m, QStringLiteral("0123456789"));
+    other.OnCursorMoved(4);
+    LoadText(QStringLiteral("abcdefgh"));
+    EXPECT_EQ(model.Cursor(), 4);
+    model.InsertTag(QStringLiteral("<!=t>"));
+    EXPECT_EQ(model.Text(), QStringLiteral("abcd<!=t>efgh"));
+    LoadText(QStringLiteral("ab"));
+    EXPECT_EQ(model.Cursor(), 2); // clamped to the shorter text
+}
+
+TEST_F(MessageEditorTest, EditorWithoutCaretRecordingLeavesTheMemoryAlone)
 {
     MessageEditorModel reply{{false, false, {}}, {messages, files, caret}};
-    reply.OnTextClicked(7);
+    reply.OnCursorMoved(7);
     EXPECT_EQ(caret.Position(), 0);
 }
 

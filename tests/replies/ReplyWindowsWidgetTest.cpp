@@ -130,6 +130,32 @@ TEST_F(ReplyWindowsWidgetTest, TemplateEditorHidesTagAndAttachmentCommandsForAnH
     EXPECT_GE(editor.width(), 600);
 }
 
+TEST_F(ReplyWindowsWidgetTest, TemplateEditorInsertsATagAtTheKeyboardCursorAndTypingContinuesAfterIt)
+{
+    TformReplyReview& editor = pages->TemplateWindow();
+    TemplateEditorController& controller = pages->TemplateEditor();
+    session.CurrentTemplate = DecodeRecord<RReplyUnit>(TemplateLine("T", "text", "no"));
+    controller.Prepare(QStringLiteral("Dear ,\nthanks"));
+    (void)RunAndInspect(editor, [&editor] { return editor.RunTemplateEditor(); }, [&] {
+        QPlainTextEdit* text = editor.TextBox();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(text, Qt::Key_Right);
+        controller.Model().InsertTag(QStringLiteral("<!=name>"));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("Dear <!=name>,\nthanks"));
+        EXPECT_EQ(text->textCursor().position(), 13);
+        QTest::keyClicks(text, QStringLiteral(" Sir"));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("Dear <!=name> Sir,\nthanks"));
+        EXPECT_EQ(controller.Model().Text(), text->toPlainText());
+        // The cursor moved again by keyboard: the next tag follows it.
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        controller.Model().InsertTag(QStringLiteral("<!=city>"));
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("Dear <!=name> Sir,\nthanks<!=city>"));
+        EXPECT_EQ(text->textCursor().position(), text->toPlainText().size());
+    });
+}
+
 TEST_F(ReplyWindowsWidgetTest, ReplyEditorOffersNoTagsAndLocksTheTextOfATemplateForAllForms)
 {
     TformAnketaReplyReview& editor = pages->ReplyWindow();

@@ -7,6 +7,7 @@
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"
 #include "submissions/replies/SendRepliesController.h"
+#include "shell/foundation/StatusPort.h"
 
 #include <QJsonArray>
 
@@ -21,6 +22,12 @@ inline QJsonObject Part(const ReceivedSmtpMessage& m, int i)
 {
     return m.summary.value(QStringLiteral("parts")).toArray().at(i).toObject();
 }
+
+// The status bar's notes, in order.
+struct RecordingStatus : StatusPort {
+    void ShowStatus(const QString& text) override { notes.append(text); }
+    QStringList notes;
+};
 
 class SendFixture : public ReplyFixture {
 protected:
@@ -68,7 +75,8 @@ protected:
 
     SmtpServer server{QStringLiteral("owner"), QStringLiteral("secret")};
     RecordingProgress progress;
-    SendRepliesController sending{op, commands, {messages, progress, agents}};
+    RecordingStatus status;
+    SendRepliesController sending{op, commands, {messages, progress, agents, &status}};
 };
 
 } // namespace velmora::test

@@ -79,6 +79,7 @@ TEST_F(SendRepliesTest, ARefusedRecipientFilesTheRepliesSentBeforeItAndKeepsTheR
         EXPECT_TRUE(e.result().serverReply.contains(QStringLiteral("550")));
     }
     EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(status.notes, QStringList{"2 replies sent."});
     const QList<RMailUnitOut> outbox = StoredReplies();
     ASSERT_EQ(outbox.size(), 3);
     EXPECT_EQ(outbox.at(0).SubmissionId, QStringLiteral("m3"));
@@ -97,13 +98,14 @@ TEST_F(SendRepliesTest, CancelStopsBetweenMessagesAndFilesWhatWentOut)
     WriteProfileFile(StoreFileName::ReplyTemplates, {TextTemplate("t1", "yes", QStringLiteral("Hi"))});
     OpenOperatorMode();
     RecordingProgress cancelling(1); // Cancel pressed once the first message is reported
-    SendRepliesController cancelled{op, commands, {messages, cancelling, agents}};
+    SendRepliesController cancelled{op, commands, {messages, cancelling, agents, &status}};
     EditorOk();
     commands.Run(QStringLiteral("actSubmMain04"));
     messages.calls.clear();
     cancelled.SendReplies();
     EXPECT_EQ(server.messages().size(), 1);
     EXPECT_EQ(MessageTexts(), QStringList{SendRepliesController::SentCountText(1, 4)});
+    EXPECT_EQ(status.notes, QStringList{"1 reply sent."});
     EXPECT_EQ(StoredReplies().size(), 3);
     EXPECT_EQ(StoredDatabase().size(), 1);
 }

@@ -5,6 +5,8 @@
 #include "shell/foundation/ProfileStore.h"
 #include "shell/foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
+#include "shell/widgets/TLink.h"
+#include "shell/widgets/TLinkPanel.h"
 #include "shell/widgets/TLinkPanelManager.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/foundation/TextUtils.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -511,6 +514,115 @@ TEST_F(MainWindowTest, ModeTitleShowsMarkupInAProfileNameAsTyped)
     window->SetModeTitle(QStringLiteral("<B>X</B> : LIST OF SUBMISSIONS"));
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), "<B>X</B> : LIST OF SUBMISSIONS");
+}
+
+// The everyday commands' keys: on the command's action and on its menu items, where the menu
+// shows them and the accessibility tree reports them.
+TEST_F(MainWindowTest, EverydayCommandsCarryTheirKeysInMenusAndAccessibility)
+{
+    const QList<std::pair<const char*, QKeySequence>> keys{
+        {"actSubmMain02", QKeySequence(Qt::Key_F5)}, {"actSubmMain03", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"actDBmain02", QKeySequence(Qt::CTRL | Qt::Key_F)}, {"actSubmList_Select", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"actDBselect01", QKeySequence(Qt::CTRL | Qt::Key_A)}, {"actSubmList05", QKeySequence(Qt::Key_Delete)},
+        {"actSubmRev02", QKeySequence(Qt::ALT | Qt::Key_Right)}, {"actSubmRev03", QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {"actSubmList03", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"actMainExit", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    QAccessible::setActive(true);
+    for (const auto& [name, key] : keys) {
+        const QString command = QString::fromLatin1(name);
+        EXPECT_EQ(window->FindCommandAction(command)->shortcut(), key) << name;
+        int items = 0;
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(menu);
+            ASSERT_NE(menuFace, nullptr);
+            const QList<QAction*> actions = menu->actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                if (actions[i]->property("velmoraCommand").toString() != command)
+                    continue;
+                ++items;
+                EXPECT_EQ(actions[i]->shortcut(), key) << name;
+                QAccessibleInterface* item = menuFace->child(i);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->text(QAccessible::Accelerator), key.toString()) << name;
+            }
+        }
+        EXPECT_GT(items, 0) << name;
+        // Next/Previous form are only in context menus: the window itself takes their keys. The
+        // others are in the menu bar, and a second taker would make the key ambiguous.
+        const bool onlyInContextMenus = command == "actSubmRev02" || command == "actSubmRev03";
+        EXPECT_EQ(window->actions().contains(window->FindCommandAction(command)), onlyInContextMenus) << name;
+    }
+}
+
+// Ctrl+A belongs to the operator's and to the database's select-all: only the shown mode's item
+// takes it, and a disabled command never does.
+TEST_F(MainWindowTest, ASharedKeyRunsOnlyTheCommandOfTheShownMode)
+{
+    int operatorRuns = 0;
+    int databaseRuns = 0;
+    int nextRuns = 0;
+    window->Commands().SetHandler(QStringLiteral("actSubmList_Select"), [&operatorRuns] { ++operatorRuns; });
+    window->Commands().SetHandler(QStringLiteral("actDBselect01"), [&databaseRuns] { ++databaseRuns; });
+    window->Commands().SetHandler(QStringLiteral("actSubmRev02"), [&nextRuns] { ++nextRuns; });
+    for (const char* name : {"actSubmList_Select", "actDBselect01", "actSubmRev02"})
+        window->Commands().SetEnabled(QString::fromLatin1(name), true);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ShowTopMenu(TopMenu::ProfileDatabase);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns, 1);
+    EXPECT_EQ(operatorRuns, 0);
+    window->ShowTopMenu(TopMenu::ProfileOperator);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns, 1);
+    EXPECT_EQ(operatorRuns, 1);
+    window->Commands().SetEnabled(QStringLiteral("actSubmList_Select"), false);
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(databaseRuns + operatorRuns, 2);
+    QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(nextRuns, 1);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheNoteOfAFinishedCommandForAWhile)
+{
+    QStatusBar* bar = window->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_TRUE(bar->isHidden()); // it takes no room while it has nothing to say
+    StatusPort& port = *window;
+    port.ShowStatus(SentStatusText(28, "reply", "replies"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("28 replies sent."));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(SentStatusText(1, "message", "messages"), QStringLiteral("1 message sent."));
+    // The note goes away by itself.
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->currentMessage().isEmpty(); }, 10000));
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(MainWindowTest, DatabaseMessageLinksOfferSelectAndUnselectAllRecordsAfterSendMessages)
+{
+    auto* panel = window->findChild<TLinkPanel*>(QStringLiteral("lpDatabasemessages"));
+    ASSERT_NE(panel, nullptr);
+    QStringList commands;
+    QStringList captions;
+    for (TLink* link : panel->findChildren<TLink*>()) {
+        if (link->LinkAction()) {
+            commands.append(link->LinkAction()->objectName());
+            captions.append(link->LinkAction()->text());
+        }
+    }
+    const qsizetype send = commands.indexOf(QStringLiteral("actDBmain08"));
+    ASSERT_GE(send, 0);
+    EXPECT_EQ(commands.mid(send), (QStringList{"actDBmain08", "actDBselect01", "actDBselect02"}));
+    EXPECT_EQ(captions.mid(send + 1), (QStringList{"Select all records", "Unselect all records"}));
+    // A click on the link runs the menu's command.
+    int runs = 0;
+    window->Commands().SetHandler(QStringLiteral("actDBselect02"), [&runs] { ++runs; });
+    window->Commands().SetEnabled(QStringLiteral("actDBselect02"), true);
+    for (TLink* link : panel->findChildren<TLink*>())
+        if (link->LinkAction() && link->LinkAction()->objectName() == QLatin1String("actDBselect02"))
+            QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

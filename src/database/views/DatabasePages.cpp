@@ -140,7 +140,7 @@ void DatabasePages::BuildMessaging(TfrmMain& window, const MailAgentPlatform& ag
     editorWindow_ = new TformDBMsgReview(&window, window.HintArea(), *editor_);
     bulk_ = std::make_unique<BulkMessageController>(
         *mode_, window.Commands(), *editor_,
-        BulkMessageController::Ports{window.Messages(), *editorWindow_, *page_, *progress_, agents});
+        BulkMessageController::Ports{window.Messages(), *editorWindow_, *page_, *progress_, agents, &window});
 }
 
 std::unique_ptr<DatabasePages> InstallDatabasePages(TfrmMain& window, const MailAgentPlatform& agents)

@@ -102,8 +102,8 @@ QList<CatalogEntry> MenuOnlyEntries()
         {"actDBEmail_List", "Update Email (List)", P::Correct},
         {"actSubmList_Select", "Select all", P::SelectAll},
         {"actSubmList_Unselect", "Unselect all", P::UnselectAll},
-        {"actDBselect01", "Select all", P::SelectAll},
-        {"actDBselect02", "Unselect all", P::UnselectAll},
+        {"actDBselect01", "Select all records", P::SelectAll},
+        {"actDBselect02", "Unselect all records", P::UnselectAll},
     };
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -48,6 +49,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildFrame();
     CreateActions();
     CreateMenus();
+    // A quiet status bar: it shows only while a finished command's short note stands in it, so
+    // the work area keeps its full height otherwise.
+    QStatusBar* status = statusBar();
+    status->setObjectName(QStringLiteral("sbStatus"));
+    status->setSizeGripEnabled(false);
+    status->hide();
+    connect(status, &QStatusBar::messageChanged, status,
+            [status](const QString& text) { status->setVisible(!text.isEmpty()); });
     CreatePages();
     CreatePanel();
     help_->AttachHelpKey(this);
@@ -200,6 +209,11 @@ void TfrmMain::ShowLinkGroup(const QString& name)
 void TfrmMain::SetControlBarVisible(bool visible)
 {
     panWorkAreaControl_->setVisible(visible);
+}
+
+void TfrmMain::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(text, StatusNoteMs);
 }
 
 void TfrmMain::ShowTopMenu(TopMenu menu)

@@ -10,12 +10,15 @@
 #include "shell/core/DesktopPort.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/ShellView.h"
+#include "shell/foundation/StatusPort.h"
 #include "shell/widgets/TImageList.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMap>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -38,7 +41,7 @@ class TLinkPanelManager;
 class TformHintArea;
 class WidgetMessageBox;
 
-class TfrmMain : public QMainWindow, public ShellView, public DesktopPort {
+class TfrmMain : public QMainWindow, public ShellView, public DesktopPort, public StatusPort {
     Q_OBJECT
 public:
     static constexpr int PageCount = 10;
@@ -83,6 +86,8 @@ public:
     void ShowLinkGroup(const QString& name) override;
     void SetControlBarVisible(bool visible) override;
     void ShowTopMenu(TopMenu menu) override;
+    // StatusPort: the note stays a few seconds in the status bar.
+    void ShowStatus(const QString& text) override;
     void SetProfileMenuManaging(bool managing) override;
     void ShowProfileList(const QList<RProfileUnit>& profiles) override;
     void SetMenuPanelShown(bool shown) override;
@@ -119,6 +124,8 @@ private:
     void MirrorCommand(const QString& name);
     QAction* CommandAction(const QString& name);
     QAction* AddMenuItem(QMenu* menu, const QString& caption, const QString& command);
+    [[nodiscard]] static QKeySequence CommandKey(const QString& name);
+    void ConnectCommandKey(const QString& name);
     // TfrmMainMenus.cpp: the menu bar.
     void CreateMenus();
     QMenu* AddModeMenu(const QString& title, const QString& objectName, TopMenu menu);
@@ -156,6 +163,9 @@ private:
     std::unique_ptr<TformHintArea> hintArea_;
 
     QHash<QString, QAction*> actions_;
+    static constexpr int StatusNoteMs = 6000;
+    bool menusCreated_ = false;
+    QSet<QString> menuBarCommands_;
     QMultiHash<QString, QAction*> menuItems_;
     QMap<TopMenu, QMenu*> modeMenus_;
     QList<QAction*> profilePopupStartItems_;

@@ -66,6 +66,9 @@ void TfrmMain::CreateMenus()
     CreateHelpMenu();
     // Until the first mode is entered only Control shows.
     ShowTopMenu(TopMenu::Control);
+    menusCreated_ = true;
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        ConnectCommandKey(it.key());
 }
 
 QMenu* TfrmMain::AddModeMenu(const QString& title, const QString& objectName, TopMenu menu)
@@ -78,8 +81,10 @@ QMenu* TfrmMain::AddModeMenu(const QString& title, const QString& objectName, To
 
 void TfrmMain::AddItems(QMenu* menu, const QList<std::pair<const char*, const char*>>& items)
 {
-    for (const auto& [caption, command] : items)
+    for (const auto& [caption, command] : items) {
+        menuBarCommands_.insert(QString::fromLatin1(command));
         AddMenuItem(menu, QString::fromLatin1(caption), QString::fromLatin1(command));
+    }
 }
 
 void TfrmMain::CreateViewMenu()

@@ -33,7 +33,7 @@ const QList<PanelSpec>& PanelSpecs()
         {"Database counts", L::Information, {"actSubmList01", "actRecordsTotal"}},
         {"Database", L::Titled,
          {"actDBmain_Help", "actDBmain01", "actDBmain02", "actDBmain03", "actDBmain04", "actDBmain05"}},
-        {"Database messages", L::Untitled, {"actDBmain_Help", "actDBmain06", "actDBmain07", "actDBmain08"}},
+        {"Database messages", L::Untitled, {"actDBmain_Help", "actDBmain06", "actDBmain07", "actDBmain08", "actDBselect01", "actDBselect02"}},
         {"Profile settings", L::Titled,
          {"actProfileSet_Help", "actProfileSet01", "actProfileSet02", "actProfileSet03", "actProfileSet04",
           "actProfileSet05", "actProfileSet06", "actProfileSet07"}},

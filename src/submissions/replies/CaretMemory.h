@@ -1,6 +1,7 @@
 #pragma once
-// Where tags are inserted: the caret position of the last mouse click in the text box of the
-// template editor or of the database message editor, one value for the whole run. It is kept as
+// Where the text cursor last stood in the text box of the template editor or of the database
+// message editor (fed by every cursor move), one value for the whole run: an editor opened again
+// puts its cursor there, so "Add tag" continues where the user left off. It is kept as
 // a position in the text box's own text (line breaks count once) and is clamped to the text when
 // used, never landing between a CR and its LF.
 

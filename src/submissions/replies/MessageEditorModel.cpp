@@ -35,15 +35,23 @@ void MessageEditorModel::Load(const EditorMessage& message, const QString& text)
 {
     message_ = message;
     text_ = Normalised(text);
+    PlaceCursorFromMemory();
     page_ = message_.IsHtml() ? Page::Html : Page::Text;
     emit textReplaced();
     emit stateChanged();
 }
 
-void MessageEditorModel::OnTextClicked(int position)
+void MessageEditorModel::OnCursorMoved(int position)
 {
+    // Not clamped here: the text box may report the cursor before its new text.
+    cursor_ = position < 0 ? 0 : position;
     if (options_.recordsCaret)
-        ports_.caret.Remember(position);
+        ports_.caret.Remember(cursor_);
+}
+
+void MessageEditorModel::PlaceCursorFromMemory()
+{
+    cursor_ = options_.recordsCaret ? ports_.caret.InsertionPoint(text_) : 0;
 }
 
 void MessageEditorModel::SetTextReadOnly(bool readOnly)
@@ -57,6 +65,7 @@ void MessageEditorModel::SetTextReadOnly(bool readOnly)
 void MessageEditorModel::ReplaceText(const QString& text)
 {
     text_ = Normalised(text);
+    PlaceCursorFromMemory();
     emit textReplaced();
 }
 
@@ -138,7 +147,11 @@ void MessageEditorModel::InsertTag(const QString& tag)
     const QString trimmed = tag.trimmed();
     if (trimmed.isEmpty())
         return;
-    text_.insert(ports_.caret.InsertionPoint(text_), trimmed);
+    CaretMemory at;
+    at.Remember(cursor_);
+    const int point = at.InsertionPoint(text_);
+    text_.insert(point, trimmed);
+    OnCursorMoved(point + static_cast<int>(trimmed.size()));
     emit textReplaced();
 }
 
@@ -147,6 +160,7 @@ void MessageEditorModel::RemoveTag(const QString& tag)
     if (tag.isEmpty())
         return;
     text_ = ReplaceAll(text_, tag, {});
+    OnCursorMoved(cursor_);
     emit textReplaced();
 }
 

@@ -26,7 +26,7 @@ public:
 
     struct Options {
         bool tagCommands = false;            // the editor has "Add tag" / "Remove tag"
-        bool recordsCaret = false;           // mouse clicks in the text box set the caret memory
+        bool recordsCaret = false;           // cursor moves in the text box feed the caret memory
         QString removeAttachmentQuestion;    // asked before the attachment is removed
         bool sourceCommandsFocusText = true; // "Use text file" / "Start from scratch" focus the text box
     };
@@ -56,9 +56,13 @@ public:
     [[nodiscard]] bool TextReadOnly() const { return textReadOnly_; }
     void SetTextReadOnly(bool readOnly);
 
-    // What the view reports.
+    // What the view reports: typed text, and every move of the text box's cursor (keyboard,
+    // mouse or typing).
     void SetTextFromView(const QString& text) { text_ = Normalised(text); }
-    void OnTextClicked(int position);
+    void OnCursorMoved(int position);
+    // Where the text box's cursor stands; after a command replaced the text the view puts its
+    // cursor here. A newly loaded text starts at the caret memory (clamped to the text).
+    [[nodiscard]] int Cursor() const { return cursor_; }
 
     // Sets the text box's text (a file's contents, a filled template).
     void ReplaceText(const QString& text);
@@ -73,7 +77,8 @@ public:
     // "Add attachment" (nothing for an HTML message), "Remove attachment".
     bool AddAttachment();
     bool RemoveAttachment();
-    // Inserts the tag (trimmed) at the caret memory; an empty tag changes nothing.
+    // Inserts the tag (trimmed) at the text cursor, which then stands right after the tag; an
+    // empty tag changes nothing.
     void InsertTag(const QString& tag);
     // Deletes every copy of the tag (exact, letter case included).
     void RemoveTag(const QString& tag);
@@ -92,7 +97,10 @@ private:
     Options options_;
     Ports ports_;
     EditorMessage message_;
+    void PlaceCursorFromMemory();
+
     QString text_;
+    int cursor_ = 0;
     Page page_ = Page::Text;
     bool textReadOnly_ = false;
 };

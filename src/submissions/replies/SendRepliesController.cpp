@@ -1,5 +1,7 @@
 #include "submissions/replies/SendRepliesController.h"
 
+#include "shell/foundation/StatusPort.h"
+
 #include "mail/agents/MailAgentRoutes.h"
 #include "mail/message/MailConversions.h"
 #include "mail/transport/MailError.h"
@@ -158,6 +160,8 @@ void SendRepliesController::SendReplies()
 void SendRepliesController::Finish(const RouteReport& report)
 {
     const int sent = report.SentCount();
+    if (ports_.status)
+        ports_.status->ShowStatus(SentStatusText(sent, "reply", "replies"));
     QStringList answered;
     if (sent > 0)
         answered = ReplyFiling::File(state_, report.accepted).filedSubmissions;

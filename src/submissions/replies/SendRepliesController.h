@@ -21,6 +21,7 @@ class CommandRegistry;
 class MailAgentPlatform;
 class MessageBoxPort;
 class ProgressSink;
+class StatusPort;
 struct OperatorState;
 
 class SendRepliesController {
@@ -29,6 +30,7 @@ public:
         MessageBoxPort& messages;
         ProgressSink& progress;
         const MailAgentPlatform& agents;
+        StatusPort* status = nullptr; // told how many replies went out
     };
 
     // Takes actSubmMain03 and follows every opening of operator mode (actMainWork01) with the

@@ -91,7 +91,7 @@ void ReplyPages::BuildReplyPart(TfrmMain& window, OperatorModePages& operatorMod
         ReplyController::Ports{messages, operatorMode.ListPage(), *replyWindow_});
     progress_ = new TProgressForm(&window);
     sending_ = std::make_unique<SendRepliesController>(operatorMode.State(), window.Commands(),
-                                                       SendRepliesController::Ports{messages, *progress_, agents});
+                                                       SendRepliesController::Ports{messages, *progress_, agents, &window});
 }
 
 TemplateListController& ReplyPages::TemplateList()

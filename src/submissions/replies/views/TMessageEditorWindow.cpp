@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,6 +40,10 @@ TMessageEditorWindow::TMessageEditorWindow(QWidget* mainWindow, TformHintArea& h
         if (!showingModel_)
             model_.SetTextFromView(text_->toPlainText());
     });
+    connect(text_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!showingModel_)
+            model_.OnCursorMoved(text_->textCursor().position());
+    });
 }
 
 void TMessageEditorWindow::BuildBody()
@@ -56,7 +61,6 @@ void TMessageEditorWindow::BuildBody()
     text_->setObjectName(QStringLiteral("txtMailerMsg_Msgs"));
     text_->setAccessibleName(QStringLiteral("Message text"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_->viewport()->installEventFilter(this);
     html_ = new THtmlPageView(pages_);
     pages_->addWidget(text_);
     pages_->addWidget(html_);
@@ -129,6 +133,9 @@ void TMessageEditorWindow::ShowModelText()
 {
     showingModel_ = true;
     text_->setPlainText(model_.Text());
+    QTextCursor cursor = text_->textCursor();
+    cursor.setPosition(model_.Cursor());
+    text_->setTextCursor(cursor);
     showingModel_ = false;
 }
 
@@ -170,8 +177,6 @@ void TMessageEditorWindow::ShowReadOnly(bool readOnly)
 
 bool TMessageEditorWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == text_->viewport() && event->type() == QEvent::MouseButtonRelease)
-        model_.OnTextClicked(text_->textCursor().position());
     if (watched == ok_ && summary_) {
         if (event->type() == QEvent::Enter) {
             hintArea_.SetHintText(summary_().toHtmlEscaped().replace(QLatin1String("\r\n"), QLatin1String("<br>")));
