@@ -4,6 +4,7 @@
 #include "database/DatabaseState.h"
 #include "database/DatabaseTexts.h"
 #include "database/RecordExport.h"
+#include "database/SaveFolderMemory.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
@@ -50,9 +51,11 @@ void EmailListExporter::SaveCsv()
 void EmailListExporter::Export(const QString& presetName, const QString& filter, const QByteArray& content,
                                const QString& done)
 {
-    const QString path = ports_.files.ChooseSaveFile(ProgramFolder(), presetName, filter);
+    SaveFolderMemory& folders = ApplicationSaveFolder();
+    const QString path = ports_.files.ChooseSaveFile(folders.StartFolder(), presetName, filter);
     if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return;
+    folders.RememberFile(path);
     if (!ReplaceFileAtomically(path, content)) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::FileNotWritten + path);
         return;

@@ -3,6 +3,7 @@
 // kept form, save the e-mail list, prepare a message and send it to the real aiosmtpd, delete a
 // record, back to beginning; then dbmain.vdb is compared byte for byte.
 #include "database/BulkMessageController.h"
+#include "database/SaveFolderMemory.h"
 #include "database/views/DatabasePages.h"
 #include "database/FoundRecordsModel.h"
 #include "common/MainWindowJourney.h"
@@ -155,8 +156,8 @@ TEST_F(DatabaseJourney, SearchShowExportMessageAndDelete)
     steps = {[exported](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(files, nullptr);
-        // The name as typed into the dialog's own box; the dialog starts in the program folder.
-        EXPECT_EQ(QDir(files->directory()).absolutePath() + "/", ProgramFolder());
+        // The name as typed into the dialog's own box; the dialog starts in the documents folder.
+        EXPECT_EQ(QDir(files->directory()).absolutePath(), QDir(ApplicationSaveFolder().StartFolder()).absolutePath());
         files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(exported);
         static_cast<QDialog*>(files)->accept();
     }};

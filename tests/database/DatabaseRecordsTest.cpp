@@ -4,9 +4,11 @@
 
 #include "database/DatabaseTexts.h"
 #include "database/RecordExport.h"
+#include "database/SaveFolderMemory.h"
 #include "profiles/StoreWriteError.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -184,6 +186,7 @@ TEST_F(DatabaseRecordsTest, FullFormNeedsTheFormStructure)
 
 TEST_F(DatabaseRecordsTest, EmailListKeepsOrderCaseAndEmptyAddresses)
 {
+    ApplicationSaveFolder().Forget(); // a fresh run
     WriteDatabase({DbLine("r1", "Ann@X.org", "Ann", "5/1/2024"), DbLine("r2", "", "No mail", "5/1/2024"),
                    DbLine("r3", "j\u00f6rg@x.org", "J\u00f6rg", "5/1/2024")});
     ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork04")));
@@ -197,8 +200,15 @@ TEST_F(DatabaseRecordsTest, EmailListKeepsOrderCaseAndEmptyAddresses)
     files.answer = path;
     ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06")));
     EXPECT_EQ(FileBytes(path), QByteArray("Ann@X.org\r\n\r\nj\xC3\xB6rg@x.org\r\n"));
-    EXPECT_EQ(files.asked.first(), (QStringList{ProgramFolder(), "emailList.txt", DatabaseTexts::TextFilter}));
-    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::NoRecordsInList, DatabaseTexts::EmailListSaved + path}));
+    // The first dialog of the run starts in the documents folder, the next one where the last file went.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(files.asked.first(), (QStringList{QDir(documents).exists() ? documents : QDir::homePath(),
+                                                "emailList.txt", DatabaseTexts::TextFilter}));
+    EXPECT_EQ(files.asked.at(1).first(), files.asked.first().first()); // cancelled: nothing remembered
+    ASSERT_TRUE(commands.Run(QStringLiteral("actDBmain06")));
+    EXPECT_EQ(files.asked.last().first(), QDir(dataHome.path()).filePath(QStringLiteral("Out")));
+    EXPECT_EQ(MessageTexts(), (QStringList{DatabaseTexts::NoRecordsInList, DatabaseTexts::EmailListSaved + path,
+                                           DatabaseTexts::EmailListSaved + path}));
 
     messages.calls.clear();
     files.answer = QDir(dataHome.path()).filePath(QStringLiteral("Out"));  // a folder cannot be written

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,28 @@ QIcon Swatch(Qt::GlobalColor colour)
     QPixmap pixmap(16, 16);
     pixmap.fill(colour);
     return QIcon(pixmap);
+}
+
+// The e-mail column fits the addresses in view: 200 px at least, half the list at most.
+TEST(SubmissionListPage, EmailColumnFitsALongAddressWithinHalfTheList)
+{
+    TSubmissionListPage page(Swatch(Qt::blue), Swatch(Qt::green), Swatch(Qt::red));
+    QHeaderView* header = page.List()->horizontalHeader();
+    const QString longAddress = QStringLiteral("a.very.long.mailbox.name.for.testing@subdomain.example.org");
+    const QString sixty = QStringLiteral("ab") + longAddress;
+    ASSERT_EQ(sixty.size(), 60);
+    page.resize(1400, 400);
+    page.show();
+    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("A"), false}});
+    EXPECT_EQ(header->sectionSize(0), 200);
+    page.ShowSubmissionRows({{sixty, QStringLiteral("Long"), false}, {QStringLiteral("b@x.org"), QStringLiteral("B"), true}});
+    const int textWidth = page.List()->fontMetrics().horizontalAdvance(sixty);
+    EXPECT_GT(header->sectionSize(0), textWidth);
+    EXPECT_LE(header->sectionSize(0), page.List()->viewport()->width() / 2);
+    // A narrow list: half of it is the most the address column takes.
+    page.resize(500, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(0) <= std::max(200, page.List()->viewport()->width() / 2); }));
+    EXPECT_EQ(header->sectionSize(0), std::max(200, page.List()->viewport()->width() / 2));
 }
 
 TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)

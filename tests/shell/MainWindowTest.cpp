@@ -581,6 +581,14 @@ TEST_F(MainWindowTest, ASharedKeyRunsOnlyTheCommandOfTheShownMode)
     EXPECT_EQ(databaseRuns + operatorRuns, 2);
     QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(nextRuns, 1);
+    // Ctrl+Q quits from every mode, through the Control menu's item or the window.
+    int quitRuns = 0;
+    window->Commands().SetHandler(QStringLiteral("actMainExit"), [&quitRuns] { ++quitRuns; });
+    window->Commands().SetEnabled(QStringLiteral("actMainExit"), true);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    window->ShowTopMenu(TopMenu::Control);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitRuns, 2);
 }
 
 TEST_F(MainWindowTest, StatusBarShowsTheNoteOfAFinishedCommandForAWhile)

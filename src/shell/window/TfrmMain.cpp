@@ -220,6 +220,13 @@ void TfrmMain::ShowTopMenu(TopMenu menu)
 {
     for (auto it = modeMenus_.cbegin(); it != modeMenus_.cend(); ++it)
         it.value()->menuAction()->setVisible(it.key() == menu);
+    // Quitting is in the Control menu only; in the other modes the window takes Ctrl+Q itself.
+    if (QAction* quit = actions_.value(QStringLiteral("actMainExit"))) {
+        if (menu == TopMenu::Control)
+            removeAction(quit);
+        else
+            addAction(quit);
+    }
 }
 
 void TfrmMain::SetMenuPanelShown(bool shown)

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -50,6 +52,7 @@ TSubmissionListPage::TSubmissionListPage(const QIcon& withoutReply, const QIcon&
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSubmissionListPage::ReportSelection);
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this); // a wider or narrower list fits the e-mail column again
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +90,8 @@ bool TSubmissionListPage::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter on the current row opens it as a double-click does, so a form is reachable by keyboard;
     // Space sets or clears its check box from either column.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        FitEmailColumn();
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* press = static_cast<QKeyEvent*>(event);
         const int key = press->key();
@@ -123,6 +128,17 @@ void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows)
     selecting_ = true;
     model_->SetRows(rows);
     selecting_ = false;
+    FitEmailColumn();
+}
+
+// The e-mail column is 200 pixels wide, wider when the addresses on screen need more room (at
+// most half of the list), so a long address is not cut off behind the check box and the icon.
+// Only the rows in view are measured.
+void TSubmissionListPage::FitEmailColumn()
+{
+    const int needed = model_->rowCount() > 0 ? static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(0) : 0;
+    const int widest = std::max(EmailColumnWidth, list_->viewport()->width() / 2);
+    list_->horizontalHeader()->resizeSection(0, std::clamp(needed, EmailColumnWidth, widest));
 }
 
 void TSubmissionListPage::CheckSubmissionRows(const QList<int>& rows)

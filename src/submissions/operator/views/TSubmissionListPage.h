@@ -45,6 +45,7 @@ protected:
 private:
     QWidget* BuildEmailStrip(const QIcon& correct);
     void ReportSelection();
+    void FitEmailColumn();
     void ToggleCheck(int row);
 
     SubmissionListModel* model_ = nullptr;
