@@ -112,7 +112,8 @@ const QList<MenuCase>& MenuCases()
         {"mnView", "View",
          {"Show Menu Panel|", "Hide Menu Panel|", "-", "640 x 480|", "800 x 600|", "1024 x 768|", "1280 x 1024|",
           "1600 x 1200|"}},
-        {"menuHelp", "Help", {"User manual|", "Help Topics|", "Brasko on the Web|", "-", "About...|"}},
+        {"menuHelp", "Help",
+         {"User manual|", "Help Topics|", "Help on this page|", "Brasko on the Web|", "-", "About...|"}},
         {"popMenu_Main", "",
          {"Profile operator|actMainWork01", "Profile settings|actMainWork02", "Profile database|actMainWork04", "-",
           "Back to beginning|actProList_Help", "Add new profile|actProList_Add", "Edit profile|actProList_Edit",
@@ -551,6 +552,23 @@ TEST_F(MainWindowTest, EverydayCommandsCarryTheirKeysInMenusAndAccessibility)
         const bool onlyInContextMenus = command == "actSubmRev02" || command == "actSubmRev03";
         EXPECT_EQ(window->actions().contains(window->FindCommandAction(command)), onlyInContextMenus) << name;
     }
+}
+
+// F1, the help of the page on screen, is shown in the Help menu with its key, and the screen
+// reader hears the key as the item's shortcut.
+TEST_F(MainWindowTest, TheHelpKeyIsShownInTheHelpMenu)
+{
+    QAccessible::setActive(true);
+    QMenu* help = Menu("menuHelp");
+    const QList<QAction*> actions = help->actions();
+    int at = -1;
+    for (int i = 0; i < actions.size(); ++i)
+        at = actions[i]->text() == QLatin1String("Help on this page") ? i : at;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(actions[at]->shortcut(), QKeySequence(Qt::Key_F1));
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(help)->child(at);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Accelerator), QKeySequence(Qt::Key_F1).toString());
 }
 
 // Ctrl+A belongs to the operator's and to the database's select-all: only the shown mode's item

@@ -1,5 +1,7 @@
 #include "shell/help/THelpWindow.h"
 
+#include <QAction>
+
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"
 
@@ -191,15 +193,20 @@ void THelpWindow::SetHelpContext(QWidget* widget, int contextNumber)
     widget->setProperty(HelpTopics::ContextProperty, contextNumber);
 }
 
-void THelpWindow::AttachHelpKey(QWidget* window)
+QAction* THelpWindow::AttachHelpKey(QWidget* window)
 {
-    auto* shortcut = new QShortcut(QKeySequence(QKeySequence::HelpContents), window);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, window] {
+    // An action rather than a bare shortcut, so a menu can show it with its key.
+    auto* action = new QAction(QStringLiteral("Help on this page"), window);
+    action->setObjectName(QStringLiteral("mnHelpOnPage"));
+    action->setShortcut(QKeySequence(QKeySequence::HelpContents));
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    connect(action, &QAction::triggered, this, [this, window] {
         QWidget* focused = QApplication::focusWidget();
         const int number = FindHelpContext(focused && window->isAncestorOf(focused) ? focused : window);
         ShowContext(number);
     });
+    return action;
 }
 
 } // namespace velmora

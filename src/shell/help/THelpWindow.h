@@ -6,6 +6,7 @@
 #include "shell/help/HelpTopics.h"
 #include "shell/help/HelpViewerPort.h"
 
+#include <QAction>
 #include <QWidget>
 
 class QTextBrowser;
@@ -32,7 +33,8 @@ public:
     // Gives a control its help context number.
     static void SetHelpContext(QWidget* widget, int contextNumber);
     // Makes the help key (F1) in that window open the section of the focused control.
-    void AttachHelpKey(QWidget* window);
+    // The window's help key (F1) as an action of the window, returned so a menu can show it.
+    QAction* AttachHelpKey(QWidget* window);
 
 private:
     void BuildButtons(QWidget* bar);

@@ -59,7 +59,10 @@ TfrmMain::TfrmMain(QWidget* parent)
             [status](const QString& text) { status->setVisible(!text.isEmpty()); });
     CreatePages();
     CreatePanel();
-    help_->AttachHelpKey(this);
+    // F1, the help of the page on screen, is shown in the Help menu after "Help Topics".
+    QAction* pageHelp = help_->AttachHelpKey(this);
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("menuHelp")))
+        menu->insertAction(findChild<QAction*>(QStringLiteral("mnWebSite")), pageHelp);
     WatchMailRuns();
 }
 
