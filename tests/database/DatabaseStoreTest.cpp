@@ -2,6 +2,7 @@
 // read error and writes nothing; the reader never maps the file and notices one that shrinks
 // while it is read; deleting records is all or nothing under every failing write step; opening
 // finishes an interrupted command.
+#include "common/UnreadableFiles.h"
 #include "DatabaseFixture.h"
 
 #include "common/FolderSnapshot.h"
@@ -32,20 +33,6 @@ struct Unreadable {
     const char* cause; // the end of the error text
 };
 
-void MakeFolder(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }
-void MakeFifo(const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
-void MakeSocket(const QString& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    close(fd);
-}
 
 const Unreadable kUnreadable[] = {
     {"folder", MakeFolder, "it is a folder"},

@@ -1,6 +1,7 @@
 // A command's files change together or not at all: every counted step of a commit fails in turn,
 // the process dies before every step in turn, and a file that cannot be read is an error.
 
+#include "common/UnreadableFiles.h"
 #include "TempStoreEnvironment.h"
 #include "shell/foundation/StoreCommit.h"
 #include "shell/foundation/StoreError.h"
@@ -270,19 +271,6 @@ struct UnreadableCase {
     void (*make)(const QString& path);
 };
 
-void MakeFolder(const QString& path) { QDir().mkpath(path); }
-void MakeFifo(const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
-void MakeSocket(const QString& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    close(fd);
-}
 
 class UnreadableFileTest : public ::testing::TestWithParam<UnreadableCase> {};
 
