@@ -4,6 +4,10 @@
 #include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
+#include <QByteArrayMatcher>
+
+#include <algorithm>
+
 namespace velmora::RecordContent {
 
 namespace {
@@ -66,17 +70,46 @@ QList<RecordContentPiece> RecordOnly(const RecordPieces& record)
             {QStringLiteral("Record ID"), FieldText(record.id), RecordPieceStyle::Other}};
 }
 
+// submperm.vdb holds whole bodies and grows to gigabytes: it is scanned in blocks for the Id at a
+// line start, and the scan stops at the first such line. Only the bytes of a block boundary are
+// carried over, so memory stays at one block plus the line found.
 std::optional<QString> FindKeptSubmission(const QString& path, const QString& id)
 {
     if (id.trimmed().isEmpty())
         return std::nullopt;
-    const RecordLines kept = RecordLines::Load(path);
     const QByteArray key = id.toUtf8() + '\x03';
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        if (kept.Line(i).startsWith(key))
-            return kept.LineText(i);
-    }
-    return std::nullopt;
+    const QByteArrayMatcher matcher(key);
+    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    QByteArray window;        // the unexamined tail of the last block, then the new block
+    char before = '\n';       // the byte in front of window (the file's start counts as a break)
+    QByteArray line;          // the line found, while its end is still to come
+    bool found = false;
+    RecordLines::ReadBlocksUntil(path, [&](QByteArrayView block) {
+        if (found) { // the found line goes on in this block
+            const qsizetype end = std::find_if(block.begin(), block.end(), isBreak) - block.begin();
+            line.append(block.first(end));
+            return end == block.size();
+        }
+        window.append(block);
+        for (qsizetype at = matcher.indexIn(window); at >= 0; at = matcher.indexIn(window, at + 1)) {
+            if (!isBreak(at == 0 ? before : window.at(at - 1)))
+                continue;
+            const auto rest = QByteArrayView(window).sliced(at);
+            const qsizetype end = std::find_if(rest.begin(), rest.end(), isBreak) - rest.begin();
+            line = rest.first(end).toByteArray();
+            found = true;
+            return end == rest.size();
+        }
+        // A match may still begin in the last key.size() - 1 bytes; everything before is done.
+        const qsizetype keep = std::min(window.size(), key.size() - 1);
+        if (window.size() > keep)
+            before = window.at(window.size() - keep - 1);
+        window = window.right(keep);
+        return true;
+    });
+    if (!found)
+        return std::nullopt;
+    return RecordLines::BytesToText(line);
 }
 
 } // namespace velmora::RecordContent

@@ -1,5 +1,7 @@
 #include "database/RecordExport.h"
 
+#include "shell/foundation/RecordCodec.h"
+
 namespace velmora::RecordExport {
 
 namespace {
@@ -9,6 +11,20 @@ QString StoredText(QByteArrayView bytes)
     QString text = RecordLines::BytesToText(bytes);
     text.replace(QChar(0x04), QStringLiteral("\r\n"));
     return text;
+}
+
+// A stored date as ISO 8601 ("2026-03-04 22:15:00"), which every spreadsheet reads in every locale;
+// a date stored without a time is midnight, the "no date" value an empty cell, and a text that is
+// not a date stays as it was stored.
+QString CsvDate(QByteArrayView bytes)
+{
+    const QString stored = StoredText(bytes);
+    try {
+        const QDateTime value = RecordTextToDateTime(stored);
+        return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    } catch (const ConversionError&) {
+        return stored;
+    }
 }
 
 } // namespace
@@ -44,7 +60,7 @@ QByteArray Csv(const RecordLines& records)
     for (qsizetype i = 0; i < records.size(); ++i) {
         const RecordPieces p = records.Pieces(i);
         const QString row = CsvCell(StoredText(p.email)) + QLatin1Char(',') + CsvCell(StoredText(p.name))
-            + QLatin1Char(',') + CsvCell(StoredText(p.date)) + QLatin1Char(',') + CsvCell(StoredText(p.id));
+            + QLatin1Char(',') + CsvCell(CsvDate(p.date)) + QLatin1Char(',') + CsvCell(StoredText(p.id));
         out += row.toUtf8();
         out += "\r\n";
     }

@@ -240,6 +240,16 @@ void RecordLines::ReadBlocks(const QString& path, const std::function<void(QByte
         take(QByteArrayView(block.data(), n));
 }
 
+void RecordLines::ReadBlocksUntil(const QString& path, const std::function<bool(QByteArrayView)>& take)
+{
+    StoreFileReader reader(path);
+    std::vector<char> block(static_cast<size_t>(ReadBlock));
+    while (const qsizetype n = reader.Read(block.data(), ReadBlock)) {
+        if (!take(QByteArrayView(block.data(), n)))
+            return;
+    }
+}
+
 void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
 {
     ReadProbe() = std::move(probe);

@@ -51,6 +51,8 @@ public:
     // Hands the file's bytes to take in blocks of at most 1 MiB, in order (nothing for a missing
     // file); the same errors as Load. A block is valid only during its call.
     static void ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take);
+    // The same, stopping as soon as take returns false (the rest of the file is not read).
+    static void ReadBlocksUntil(const QString& path, const std::function<bool(QByteArrayView)>& take);
     // Tests only: runs after each block that Load or CountLines reads, with the bytes read so far, so a test can
     // change the file in the middle of a read. An empty function (the default) runs nothing.
     static void SetReadProbe(std::function<void(qsizetype)> probe);

@@ -3,12 +3,14 @@
 #include "DatabaseFixture.h"
 
 #include "database/DatabaseTexts.h"
+#include "database/RecordContent.h"
 #include "database/RecordExport.h"
 #include "database/SaveFolderMemory.h"
 #include "profiles/StoreWriteError.h"
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -167,6 +169,49 @@ TEST_F(DatabaseRecordsTest, ShowRecordUsesTheKeptSubmissionWithAnExactId)
                                                            {"Record ID", "r1", S::Other}}));
 }
 
+// The kept submissions are found by a block-wise byte scan: the Id must stand at a line start (any
+// line end before it), the first such line wins, and neither a match nor the found line may be
+// lost where two blocks of the scan meet.
+TEST(FindKeptSubmissionTest, FindsTheFirstLineStartingWithTheId)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("submperm.vdb"));
+    const auto find = [&path](const QByteArray& bytes, const QString& id) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        return RecordContent::FindKeptSubmission(path, id);
+    };
+    const QByteArray mixed = "R2\x03upper\r\nxr2\x03inside\nr2x\x03longer\rbody r2\x03in text\r"
+                             "r2\x03" "found\r\nr2\x03second\r\n";
+    const QByteArray block(1 << 20, 'a'); // the size of one block of the scan
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString id;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"after other ids", mixed, "r2", QStringLiteral("r2\x03" "found")},
+        {"at the file's start", "r2\x03" "first", "r2", QStringLiteral("r2\x03" "first")},
+        {"letter case counts", mixed, "R2", QStringLiteral("R2\x03" "upper")},
+        {"not at a line start", "xr2\x03no\r\n", "r2", std::nullopt},
+        {"blank id", mixed, " ", std::nullopt},
+        {"key across two blocks", block.first(block.size() - 3) + "\nr2\x03split\r\n", "r2",
+         QStringLiteral("r2\x03" "split")},
+        {"line break ends a block", block.first(block.size() - 1) + "\nr2\x03next\r\n", "r2",
+         QStringLiteral("r2\x03" "next")},
+        {"line across three blocks", "r0\x03-\r\nr2\x03" + block + block + "z\r\nr2\x03later", "r2",
+         QString::fromLatin1("r2\x03" + block + block + "z")},
+        {"UTF-8 line", "r2\x03J\xC3\xB6rg\r\n", "r2", QStringLiteral("r2\x03J\u00f6rg")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.bytes, c.id), c.expected) << c.what;
+    QFile::remove(path);
+    EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2")), std::nullopt) << "missing file";
+}
+
 TEST_F(DatabaseRecordsTest, FullFormNeedsTheFormStructure)
 {
     WriteDatabase({DbLine("r1", "a@x.org", "Ann", "bad date")});
@@ -218,17 +263,19 @@ TEST_F(DatabaseRecordsTest, EmailListKeepsOrderCaseAndEmptyAddresses)
 
 TEST_F(DatabaseRecordsTest, CsvQuotesAndNeutralisesCells)
 {
-    WriteDatabase({DbLine("r1", "a@x.org", "Smith, \"Jo\"", "5/1/2024 10:00:00 AM"),
+    WriteDatabase({DbLine("r1", "a@x.org", "Smith, \"Jo\"", "5/1/2024 10:00:00 PM"),
                    DbLine("r2", "=cmd@x.org", "+1 line\x04two", "5/2/2024"),
-                   DbLine("-3", "@x.org", "J\u00f6rg", "5/3/2024")});
+                   DbLine("-3", "@x.org", "J\u00f6rg", "not a date"),
+                   DbLine("r4", "d@x.org", "No date", "12/30/1899")});
     OpenAndSearch(AllRecords());
     files.answer = QDir(dataHome.path()).filePath(QStringLiteral("found.csv"));
     ASSERT_TRUE(commands.Run(QString::fromLatin1(EmailListExporter::CsvCommand)));
     EXPECT_EQ(FileBytes(files.answer),
               QByteArray("E-mail,Name,Date,Record ID\r\n"
-                         "a@x.org,\"Smith, \"\"Jo\"\"\",5/1/2024 10:00:00 AM,r1\r\n"
-                         "'=cmd@x.org,\"'+1 line\r\ntwo\",5/2/2024,r2\r\n"
-                         "'@x.org,J\xC3\xB6rg,5/3/2024,'-3\r\n"));
+                         "a@x.org,\"Smith, \"\"Jo\"\"\",2024-05-01 22:00:00,r1\r\n"
+                         "'=cmd@x.org,\"'+1 line\r\ntwo\",2024-05-02 00:00:00,r2\r\n"
+                         "'@x.org,J\xC3\xB6rg,not a date,'-3\r\n"
+                         "d@x.org,No date,,r4\r\n"));
     EXPECT_EQ(files.asked.first()[1], "records.csv");
     EXPECT_EQ(MessageTexts(), QStringList{DatabaseTexts::CsvSaved + files.answer});
 }

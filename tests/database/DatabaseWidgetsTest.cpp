@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -211,7 +211,7 @@ TEST(DatabaseWidgets, FoundRecordsListShowsRowsAndWritesChecks)
     EXPECT_EQ(page.SelectedRow(), -1);
     page.List()->setCurrentIndex(model->index(1, 1));
     EXPECT_EQ(page.SelectedRow(), 1);
-    EXPECT_EQ(page.List()->header()->sectionSize(0), 200);
+    EXPECT_EQ(page.List()->horizontalHeader()->sectionSize(0), 200);
     // Space sets and clears the check box of the current row, also from the name column.
     for (const std::vector<char>& expected : {std::vector<char>{0, 0}, std::vector<char>{0, 1}}) {
         QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -239,7 +239,7 @@ TEST(DatabaseWidgets, FoundRecordsListShowsRowsAndWritesChecks)
     page.resize(900, 300);
     page.show();
     page.ShowResults(wide);
-    const int width = page.List()->header()->sectionSize(0);
+    const int width = page.List()->horizontalHeader()->sectionSize(0);
     EXPECT_GT(width, 200);
     EXPECT_GE(width, static_cast<QAbstractItemView*>(page.List())->sizeHintForColumn(0));
     EXPECT_LE(width, page.List()->viewport()->width() / 2);

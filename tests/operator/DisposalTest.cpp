@@ -170,6 +170,38 @@ TEST_F(DisposalFixture, ArchivingTwoCheckedFormsAppendsTheirRecordsInListOrder)
     EXPECT_TRUE(op.DatabaseList.isEmpty());
 }
 
+// A large archive as years leave it (Latin-1 text from old versions, lone LF line ends, a last
+// line without its end): archiving adds its records behind the old bytes, which stay byte for byte.
+TEST_F(DisposalFixture, ArchivingIntoALargeArchiveKeepsItsBytes)
+{
+    QByteArray old;
+    old.reserve(24 << 20);
+    for (int i = 0; old.size() < (20 << 20); ++i)
+        old += "old" + QByteArray::number(i) + "\x03\x03v" + QByteArray::number(i) + "@x.org\x03Fran\xe7ois\x03"
+             + "5/1/2024 10:00:00 AM\x03" + (i % 7 ? "\r\n" : "\n");
+    old += "last\x03\x03l@x.org\x03L\x03" "5/2/2024\x03";
+    {
+        QFile file(op.DbMainPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    list.checked = {0, 2};
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
+
+    QFile file(op.DbMainPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    ASSERT_TRUE(now.startsWith(old));
+    const QList<QByteArray> added = now.sliced(old.size()).split('\n');
+    ASSERT_EQ(added.size(), 4); // the old last line's end, two records, the end after the last
+    EXPECT_EQ(added[0], "\r");
+    const RMailUnitIn first = Submission(QStringLiteral("m1"), QStringLiteral("v1@x.org"), QStringLiteral("V1"));
+    EXPECT_EQ(DecodeRecord<RDatabaseUnit>(QString::fromUtf8(added[1].chopped(1))),
+              (RDatabaseUnit{QStringLiteral("m1"), QString(), first.Email, first.Name, first.Date}));
+    EXPECT_EQ(DecodeRecord<RDatabaseUnit>(QString::fromUtf8(added[2].chopped(1))).Id, QStringLiteral("m3"));
+    EXPECT_TRUE(added[3].isEmpty());
+}
+
 TEST_F(DisposalFixture, RefusalsAndCancelChangeNothing)
 {
     const auto before = Snapshot();

@@ -11,6 +11,8 @@
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/operator/SubmissionIntake.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <functional>
 
@@ -219,6 +221,31 @@ TEST_F(IntakeTest, StoredLinesAreFoundStraightFromTheBytes)
               QStringList{QStringLiteral("François\x03" "x\x03")});
     ASSERT_TRUE(QFile::remove(state.DbMainPath));
     EXPECT_TRUE(StoredLinesWithIds(state.DbMainPath, {QStringLiteral("k1")}).isEmpty());
+}
+
+// The archive's Ids are taken from dbmain.vdb as it is at each receive, never from something
+// remembered about it: an outside edit, even one that keeps the file's size and time, counts.
+TEST_F(IntakeTest, ArchiveIsReadAsItIsAtEachReceive)
+{
+    TMailUnitList units;
+    units.push_back(Unit(MessageId, Body(QStringLiteral("v@x.org"), QStringLiteral("Vi"))));
+    EXPECT_EQ(StoredIds(units), QStringList{MessageId});
+    Archive(Received(*units.front()));
+    EXPECT_TRUE(StoredIds(units).isEmpty()) << "archived by another program";
+
+    QFile file(state.DbMainPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    const QDateTime modified = QFileInfo(file).lastModified();
+    file.close();
+    bytes.replace(MessageId.toUtf8(), QByteArray(MessageId.size(), 'z')); // same size, other Id
+    ASSERT_TRUE(WriteFile(state.DbMainPath, bytes));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(StoredIds(units), QStringList{MessageId}) << "edited with its size and time kept";
+    ASSERT_TRUE(QFile::remove(state.DbMainPath));
+    EXPECT_EQ(StoredIds(units), QStringList{MessageId}) << "removed";
 }
 
 // A folder, a FIFO or a socket where dbmain.vdb should be: the receive must not take it for an

@@ -21,7 +21,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeView>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -83,7 +83,7 @@ void DatabasePages::BuildPage(TfrmMain& window)
     page_ = new TDatabasePage(host);
     host->layout()->addWidget(page_);
     page_->Model()->SetRecordIcon(QVariant::fromValue(window.Pictures().Icon(RecordPicture)));
-    QTreeView* list = page_->List();
+    QTableView* list = page_->List();
     THelpWindow::SetHelpContext(list, ListHelpContext);
     if (QMenu* popup = window.findChild<QMenu*>(QStringLiteral("popMenu_DB"))) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -5,7 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,28 +24,33 @@ TDatabasePage::TDatabasePage(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     model_ = new FoundRecordsModel(this);
-    list_ = new QTreeView(this);
+    // A table view: its rows cost a few bytes each in the vertical header, where a tree view keeps
+    // an item per row; every row has the same height, so a million rows scroll without measuring.
+    list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("lvDBsearch_List"));
     list_->setAccessibleName(QStringLiteral("Found records"));
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
     list_->setAlternatingRowColors(true);
-    list_->setUniformRowHeights(true); // a million rows scroll without measuring each
+    list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    list_->setCornerButtonEnabled(false);
+    list_->setTabKeyNavigation(false); // Tab leaves the list, as in the other lists
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     list_->setModel(model_);
     list_->setItemDelegate(new CheckBoxRowDelegate(list_));
-    list_->header()->setStretchLastSection(true);
-    list_->header()->resizeSection(0, AddressColumnWidth);
-    list_->header()->setSectionsMovable(false);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list_->horizontalHeader()->resizeSection(0, AddressColumnWidth);
+    list_->horizontalHeader()->setSectionsMovable(false);
     list_->installEventFilter(this);
-    // Grid lines between the cells; the selected row keeps the usual highlight.
-    list_->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
-        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    list_->setStyleSheet(QStringLiteral("QTableView { gridline-color: #d8d8d8; }"));
     layout->addWidget(list_);
-    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowActivated();
     });
@@ -64,7 +69,7 @@ void TDatabasePage::FitAddressColumn()
 {
     const int needed = model_->rowCount() > 0 ? static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(0) : 0;
     const int widest = std::max(AddressColumnWidth, list_->viewport()->width() / 2);
-    list_->header()->resizeSection(0, std::clamp(needed, AddressColumnWidth, widest));
+    list_->horizontalHeader()->resizeSection(0, std::clamp(needed, AddressColumnWidth, widest));
 }
 
 bool TDatabasePage::eventFilter(QObject* watched, QEvent* event)

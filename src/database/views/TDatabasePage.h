@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-class QTreeView;
+class QTableView;
 
 namespace velmora {
 
@@ -22,7 +22,7 @@ public:
     void ChecksChanged() override;
     [[nodiscard]] int SelectedRow() const override;
 
-    [[nodiscard]] QTreeView* List() const { return list_; }
+    [[nodiscard]] QTableView* List() const { return list_; }
     [[nodiscard]] FoundRecordsModel* Model() const { return model_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,7 +35,7 @@ private:
     void ToggleCurrentCheck();
     void FitAddressColumn();
 
-    QTreeView* list_ = nullptr;
+    QTableView* list_ = nullptr;
     FoundRecordsModel* model_ = nullptr;
 };
 
