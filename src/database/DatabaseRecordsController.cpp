@@ -180,7 +180,8 @@ void DatabaseRecordsController::ShowSelectedRecord()
     }
     const RecordPieces pieces = state_.ResultList.Pieces(row);
     const QString id = pieces.wellFormed ? RecordLines::BytesToText(pieces.id) : QString();
-    const std::optional<QString> kept = RecordContent::FindKeptSubmission(state_.KeptSubmissionsPath, id);
+    const std::optional<QString> kept = RecordContent::FindKeptSubmission(
+        state_.KeptSubmissionsPath, id, RecordContent::PlaceInArchive(state_.DatabasePath, id));
     if (!kept) {
         ports_.content.ShowRecordContent(RecordContent::RecordOnly(pieces));
         return;

@@ -4,7 +4,7 @@
 #include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
-#include <QByteArrayMatcher>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -70,46 +70,31 @@ QList<RecordContentPiece> RecordOnly(const RecordPieces& record)
             {QStringLiteral("Record ID"), FieldText(record.id), RecordPieceStyle::Other}};
 }
 
-// submperm.vdb holds whole bodies and grows to gigabytes: it is scanned in blocks for the Id at a
-// line start, and the scan stops at the first such line. Only the bytes of a block boundary are
-// carried over, so memory stays at one block plus the line found.
-std::optional<QString> FindKeptSubmission(const QString& path, const QString& id)
+double PlaceInArchive(const QString& dbMainPath, const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return 0;
+    const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(dbMainPath, id.toUtf8() + '\x03');
+    const qint64 size = QFileInfo(dbMainPath).size();
+    return found && size > 0 ? double(found->offset) / double(size) : 0;
+}
+
+// submperm.vdb holds whole bodies and grows to gigabytes. Archiving appends to it and to dbmain.vdb
+// in the same order, so a record's kept form stands at about the record's place in dbmain.vdb; the
+// block-wise byte search starts a little before that place and stops at the first line with the
+// Id, and only comes back to the start of the file when it finds none behind it.
+std::optional<QString> FindKeptSubmission(const QString& path, const QString& id, double place)
 {
     if (id.trimmed().isEmpty())
         return std::nullopt;
-    const QByteArray key = id.toUtf8() + '\x03';
-    const QByteArrayMatcher matcher(key);
-    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
-    QByteArray window;        // the unexamined tail of the last block, then the new block
-    char before = '\n';       // the byte in front of window (the file's start counts as a break)
-    QByteArray line;          // the line found, while its end is still to come
-    bool found = false;
-    RecordLines::ReadBlocksUntil(path, [&](QByteArrayView block) {
-        if (found) { // the found line goes on in this block
-            const qsizetype end = std::find_if(block.begin(), block.end(), isBreak) - block.begin();
-            line.append(block.first(end));
-            return end == block.size();
-        }
-        window.append(block);
-        for (qsizetype at = matcher.indexIn(window); at >= 0; at = matcher.indexIn(window, at + 1)) {
-            if (!isBreak(at == 0 ? before : window.at(at - 1)))
-                continue;
-            const auto rest = QByteArrayView(window).sliced(at);
-            const qsizetype end = std::find_if(rest.begin(), rest.end(), isBreak) - rest.begin();
-            line = rest.first(end).toByteArray();
-            found = true;
-            return end == rest.size();
-        }
-        // A match may still begin in the last key.size() - 1 bytes; everything before is done.
-        const qsizetype keep = std::min(window.size(), key.size() - 1);
-        if (window.size() > keep)
-            before = window.at(window.size() - keep - 1);
-        window = window.right(keep);
-        return true;
-    });
+    const qint64 size = QFileInfo(path).size();
+    constexpr qint64 LeastLead = qint64(4) << 20;
+    const qint64 lead = LeastLead + size / 32; // how far the kept forms may run ahead of the records
+    const qint64 from = std::clamp<qint64>(qint64(std::clamp(place, 0.0, 1.0) * double(size)) - lead, 0, size);
+    const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(path, id.toUtf8() + '\x03', from);
     if (!found)
         return std::nullopt;
-    return RecordLines::BytesToText(line);
+    return RecordLines::BytesToText(found->line);
 }
 
 } // namespace velmora::RecordContent

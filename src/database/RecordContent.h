@@ -22,9 +22,15 @@ namespace velmora::RecordContent {
 // a date that cannot be read is shown as its stored text.
 [[nodiscard]] QList<RecordContentPiece> RecordOnly(const RecordPieces& record);
 
-// The first line of submperm.vdb whose Id equals id exactly (letter case included); nothing for a
-// blank id, a missing file or no such line.
-[[nodiscard]] std::optional<QString> FindKeptSubmission(const QString& path, const QString& id);
+// Where the first record with this Id stands in dbmain.vdb, as a share of the file (0 at its
+// start, also for a blank id, a missing file or no such record).
+[[nodiscard]] double PlaceInArchive(const QString& dbMainPath, const QString& id);
+
+// A line of submperm.vdb whose Id equals id exactly (letter case included): the first such line
+// from a little before place (a share of the file, see PlaceInArchive) on, else the first from
+// the start. Forms kept under one Id are the same form, so which of them is shown does not matter.
+// Nothing for a blank id, a missing file or no such line.
+[[nodiscard]] std::optional<QString> FindKeptSubmission(const QString& path, const QString& id, double place = 0);
 
 // A date as the record window writes it (m/d/yyyy).
 [[nodiscard]] QString ShortDate(const QDate& date);

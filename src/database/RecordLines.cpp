@@ -3,6 +3,7 @@
 #include "shell/foundation/RecordCodec.h"
 #include "shell/foundation/StoreError.h"
 
+#include <QByteArrayMatcher>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -115,6 +116,16 @@ public:
     [[nodiscard]] bool Exists() const { return fd_ >= 0; }
     // The size the file had when it was opened.
     [[nodiscard]] qsizetype Expected() const { return expected_; }
+
+    // Reads on from offset (at most the size the file had when it was opened).
+    void Seek(qsizetype offset)
+    {
+        if (fd_ < 0)
+            return;
+        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+            ThrowNotRead(path_, Cause(errno));
+        done_ = offset;
+    }
 
     // Up to size bytes (at most one block) into data; 0 at the end of the file. An end before
     // the size the file had when it was opened is a short read. A file that grew is read on.
@@ -240,14 +251,68 @@ void RecordLines::ReadBlocks(const QString& path, const std::function<void(QByte
         take(QByteArrayView(block.data(), n));
 }
 
-void RecordLines::ReadBlocksUntil(const QString& path, const std::function<bool(QByteArrayView)>& take)
+std::optional<FoundLine> RecordLines::FindLineStartingWith(const QString& path, const QByteArray& key, qsizetype from)
 {
     StoreFileReader reader(path);
+    if (!reader.Exists() || key.isEmpty())
+        return std::nullopt;
+    const qsizetype size = reader.Expected();
+    from = std::clamp<qsizetype>(from, 0, size);
+    const QByteArrayMatcher matcher(key);
+    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
     std::vector<char> block(static_cast<size_t>(ReadBlock));
-    while (const qsizetype n = reader.Read(block.data(), ReadBlock)) {
-        if (!take(QByteArrayView(block.data(), n)))
-            return;
-    }
+
+    // A line starting with key at a position in [begin, limit); past limit the file is read only
+    // to finish the line found. Only the bytes where two blocks meet are carried over.
+    const auto scan = [&](qsizetype begin, qsizetype limit) -> std::optional<FoundLine> {
+        reader.Seek(begin > 0 ? begin - 1 : 0);
+        char before = '\n'; // the byte in front of window; the file's start counts as a line break
+        bool takeBefore = begin > 0;
+        QByteArray window;
+        qsizetype windowStart = begin; // where window[0] stands in the file
+        while (const qsizetype n = reader.Read(block.data(), ReadBlock)) {
+            window.append(block.data(), n);
+            if (takeBefore) {
+                before = window.front();
+                window.remove(0, 1);
+                takeBefore = false;
+            }
+            for (qsizetype at = matcher.indexIn(window); at >= 0 && windowStart + at < limit;
+                 at = matcher.indexIn(window, at + 1)) {
+                if (!isBreak(at == 0 ? before : window.at(at - 1)))
+                    continue;
+                FoundLine found{window.sliced(at), windowStart + at};
+                qsizetype end = std::find_if(found.line.cbegin(), found.line.cend(), isBreak) - found.line.cbegin();
+                while (end == found.line.size()) { // the line goes on in the next blocks
+                    const qsizetype more = reader.Read(block.data(), ReadBlock);
+                    if (more == 0)
+                        break;
+                    const auto* const stop = std::find_if(block.data(), block.data() + more, isBreak);
+                    found.line.append(block.data(), stop - block.data());
+                    end = found.line.size();
+                    if (stop != block.data() + more)
+                        break;
+                }
+                found.line.truncate(end);
+                return found;
+            }
+            // Every start up to window.size() - key.size() is examined; a match may still begin
+            // in the last key.size() - 1 bytes.
+            if (windowStart + window.size() - key.size() + 1 >= limit)
+                return std::nullopt;
+            const qsizetype keep = std::min(window.size(), key.size() - 1);
+            if (window.size() > keep)
+                before = window.at(window.size() - keep - 1);
+            windowStart += window.size() - keep;
+            window = window.right(keep);
+        }
+        return std::nullopt;
+    };
+    if (auto found = scan(from, size))
+        return found;
+    if (from > 0)
+        return scan(0, from);
+    return std::nullopt;
 }
 
 void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)

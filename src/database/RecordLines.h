@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -33,6 +34,12 @@ struct LineSpan {
 struct RecordPieces {
     bool wellFormed = false;
     QByteArrayView id, reserved, email, name, date;
+};
+
+// A line found in a file (without its line end) and where it starts.
+struct FoundLine {
+    QByteArray line;
+    qsizetype offset = 0;
 };
 
 class RecordLines {
@@ -51,8 +58,11 @@ public:
     // Hands the file's bytes to take in blocks of at most 1 MiB, in order (nothing for a missing
     // file); the same errors as Load. A block is valid only during its call.
     static void ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take);
-    // The same, stopping as soon as take returns false (the rest of the file is not read).
-    static void ReadBlocksUntil(const QString& path, const std::function<bool(QByteArrayView)>& take);
+    // A line of a file that starts with key, found by a byte search in blocks that stops at the
+    // first such line: from position from to the end of the file, then from the start up to from.
+    // Nothing for a missing file or no such line; the same errors as Load.
+    [[nodiscard]] static std::optional<FoundLine> FindLineStartingWith(const QString& path,
+                                                                              const QByteArray& key, qsizetype from = 0);
     // Tests only: runs after each block that Load or CountLines reads, with the bytes read so far, so a test can
     // change the file in the middle of a read. An empty function (the default) runs nothing.
     static void SetReadProbe(std::function<void(qsizetype)> probe);

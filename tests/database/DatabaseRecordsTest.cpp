@@ -170,44 +170,65 @@ TEST_F(DatabaseRecordsTest, ShowRecordUsesTheKeptSubmissionWithAnExactId)
 }
 
 // The kept submissions are found by a block-wise byte scan: the Id must stand at a line start (any
-// line end before it), the first such line wins, and neither a match nor the found line may be
-// lost where two blocks of the scan meet.
-TEST(FindKeptSubmissionTest, FindsTheFirstLineStartingWithTheId)
+// line end before it), the first such line from the starting place wins (else the first from the
+// file's start), and neither a match nor the found line may be lost where two blocks meet or where
+// the scan started.
+TEST(FindKeptSubmissionTest, FindsALineStartingWithTheId)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("submperm.vdb"));
-    const auto find = [&path](const QByteArray& bytes, const QString& id) {
+    const auto write = [&path](const QByteArray& bytes) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
-        file.close();
-        return RecordContent::FindKeptSubmission(path, id);
     };
     const QByteArray mixed = "R2\x03upper\r\nxr2\x03inside\nr2x\x03longer\rbody r2\x03in text\r"
                              "r2\x03" "found\r\nr2\x03second\r\n";
     const QByteArray block(1 << 20, 'a'); // the size of one block of the scan
+    const QByteArray twoMany = "r2\x03" "early\r\n" + block + block + block + block + block + block
+                               + "\r\nr2\x03late\r\n" + block + block;
     struct Case {
         const char* what;
         QByteArray bytes;
         QString id;
-        std::optional<QString> expected;
+        qsizetype from;
+        std::optional<QByteArray> expected;
     };
     const Case cases[] = {
-        {"after other ids", mixed, "r2", QStringLiteral("r2\x03" "found")},
-        {"at the file's start", "r2\x03" "first", "r2", QStringLiteral("r2\x03" "first")},
-        {"letter case counts", mixed, "R2", QStringLiteral("R2\x03" "upper")},
-        {"not at a line start", "xr2\x03no\r\n", "r2", std::nullopt},
-        {"blank id", mixed, " ", std::nullopt},
-        {"key across two blocks", block.first(block.size() - 3) + "\nr2\x03split\r\n", "r2",
-         QStringLiteral("r2\x03" "split")},
-        {"line break ends a block", block.first(block.size() - 1) + "\nr2\x03next\r\n", "r2",
-         QStringLiteral("r2\x03" "next")},
-        {"line across three blocks", "r0\x03-\r\nr2\x03" + block + block + "z\r\nr2\x03later", "r2",
-         QString::fromLatin1("r2\x03" + block + block + "z")},
-        {"UTF-8 line", "r2\x03J\xC3\xB6rg\r\n", "r2", QStringLiteral("r2\x03J\u00f6rg")},
+        {"after other ids", mixed, "r2", 0, "r2\x03" "found"},
+        {"at the file's start", "r2\x03" "first", "r2", 0, "r2\x03" "first"},
+        {"letter case counts", mixed, "R2", 0, "R2\x03upper"},
+        {"not at a line start", "xr2\x03no\r\n", "r2", 0, std::nullopt},
+        {"key across two blocks", block.first(block.size() - 3) + "\nr2\x03split\r\n", "r2", 0, "r2\x03split"},
+        {"line break ends a block", block.first(block.size() - 1) + "\nr2\x03next\r\n", "r2", 0, "r2\x03next"},
+        {"line across three blocks", "r0\x03-\r\nr2\x03" + block + block + "z\r\nr2\x03later", "r2", 0,
+         "r2\x03" + block + block + "z"},
+        {"the first line behind the start", twoMany, "r2", 3 * block.size(), "r2\x03late"},
+        {"back to the file's start", twoMany, "r2", twoMany.size() - 10, "r2\x03" "early"},
+        {"a line that starts just before the start", "aaaa\nr2\x03x\n", "r2", 6, "r2\x03x"},
+        {"nowhere", twoMany, "r3", 3 * block.size(), std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(find(c.bytes, c.id), c.expected) << c.what;
+    for (const Case& c : cases) {
+        write(c.bytes);
+        const auto found = RecordLines::FindLineStartingWith(path, c.id.toUtf8() + '\x03', c.from);
+        EXPECT_EQ(found ? std::optional(found->line) : std::nullopt, c.expected) << c.what;
+        if (found)
+            EXPECT_EQ(c.bytes.mid(found->offset, found->line.size()), found->line) << c.what;
+    }
+
+    // The record's place in dbmain.vdb leads the scan of submperm.vdb; text is read as the store reads it.
+    const QString dbMain = folder.filePath(QStringLiteral("dbmain.vdb"));
+    QFile db(dbMain);
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.write("r1\x03\x03" "a\x03" "A\x03" "5/1/2024\r\nr2\x03\x03" "b\x03" "B\x03" "5/2/2024\r\n");
+    db.close();
+    EXPECT_DOUBLE_EQ(RecordContent::PlaceInArchive(dbMain, QStringLiteral("r2")), 0.5);
+    EXPECT_EQ(RecordContent::PlaceInArchive(dbMain, QStringLiteral("r9")), 0);
+    write(twoMany);
+    EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2"), 0.9), QStringLiteral("r2\x03late"));
+    EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral(" "), 0), std::nullopt);
+    write("r2\x03J\xC3\xB6rg\r\n");
+    EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2")), QStringLiteral("r2\x03J\u00f6rg"));
     QFile::remove(path);
     EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2")), std::nullopt) << "missing file";
 }
