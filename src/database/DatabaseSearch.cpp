@@ -4,6 +4,7 @@
 #include "shell/foundation/RecordCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #ifdef __SSE2__
@@ -317,36 +318,50 @@ bool CaseInsensitiveEqual(QByteArrayView a, QByteArrayView b)
 // The addresses seen so far: an open-addressing table of positions in a list of keys, sized once
 // for every address that can come, so a million addresses cost three allocations. Keys compare
 // without regard to ASCII letter case (keys of other text are folded before they get here).
+// Each slot keeps 32 bits of its key's hash beside the position, so a probe that meets another
+// address is told apart without reading that address from the far end of the file's buffer; the
+// slot is chosen by the hash's high bits after a multiplication that spreads addresses differing
+// only in a digit or two.
 class SeenEmails {
 public:
     explicit SeenEmails(size_t expected)
     {
         size_t capacity = 16;
-        while (capacity < expected * 2)
+        shift_ = 60;
+        while (capacity < expected * 2) {
             capacity *= 2;
+            --shift_;
+        }
         slots_.assign(capacity, 0);
         keys_.reserve(expected);
     }
 
-    // True when the key was not there before (it is now).
-    bool Insert(QByteArrayView key)
+    [[nodiscard]] static uint64_t Hash(QByteArrayView key) { return CaseInsensitiveHash(key) * 0x9E3779B97F4A7C15ULL; }
+    // Asks the memory for the slot of a hash ahead of its Insert: the table is far larger than the
+    // caches, and a million inserts would otherwise each wait for memory.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<size_t>(hash >> shift_) & (slots_.size() - 1)]); }
+
+    // True when the key (with its Hash) was not there before (it is now).
+    bool Insert(QByteArrayView key, uint64_t hash)
     {
+        const uint64_t tag = hash << 32; // the low half: the slot comes from the high one
         const size_t mask = slots_.size() - 1;
-        for (size_t slot = CaseInsensitiveHash(key) & mask;; slot = (slot + 1) & mask) {
-            const uint32_t entry = slots_[slot];
+        for (size_t slot = static_cast<size_t>(hash >> shift_) & mask;; slot = (slot + 1) & mask) {
+            const uint64_t entry = slots_[slot];
             if (entry == 0) {
                 keys_.push_back(key);
-                slots_[slot] = static_cast<uint32_t>(keys_.size());
+                slots_[slot] = tag | static_cast<uint64_t>(keys_.size());
                 return true;
             }
-            if (CaseInsensitiveEqual(keys_[entry - 1], key))
+            if ((entry & 0xFFFFFFFF00000000ULL) == tag && CaseInsensitiveEqual(keys_[(entry & 0xFFFFFFFFULL) - 1], key))
                 return false;
         }
     }
 
 private:
-    std::vector<uint32_t> slots_; // 0: free; else 1 + position in keys_
+    std::vector<uint64_t> slots_; // 0: free; else a hash tag (high half) and 1 + position in keys_
     std::vector<QByteArrayView> keys_;
+    int shift_ = 60; // 64 - log2(slots)
 };
 
 } // namespace
@@ -456,16 +471,27 @@ std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines&
     std::deque<QByteArray> foldedKeys; // keys of e-mails that are not plain ASCII
     std::vector<qsizetype> kept;
     kept.reserve(found.size());
-    for (const qsizetype i : found) {
-        // A malformed line reads as an empty address, like any record without one.
-        const RecordPieces pieces = lines.Pieces(i);
-        QByteArrayView email = TrimBytes(pieces.email);
-        if (!IsAscii(email)) {
-            foldedKeys.push_back(NonAsciiMark + FoldedKey(email));
-            email = foldedKeys.back();
+    // In groups: the slots of a group are asked for first, then its addresses go in, in order.
+    constexpr size_t Group = 16;
+    std::array<QByteArrayView, Group> emails;
+    std::array<uint64_t, Group> hashes{};
+    for (size_t start = 0; start < found.size(); start += Group) {
+        const size_t count = std::min(Group, found.size() - start);
+        for (size_t k = 0; k < count; ++k) {
+            // A malformed line reads as an empty address, like any record without one.
+            QByteArrayView email = TrimBytes(lines.Pieces(found[start + k]).email);
+            if (!IsAscii(email)) {
+                foldedKeys.push_back(NonAsciiMark + FoldedKey(email));
+                email = foldedKeys.back();
+            }
+            emails[k] = email;
+            hashes[k] = SeenEmails::Hash(email);
+            seen.Prefetch(hashes[k]);
         }
-        if (seen.Insert(email))
-            kept.push_back(i);
+        for (size_t k = 0; k < count; ++k) {
+            if (seen.Insert(emails[k], hashes[k]))
+                kept.push_back(found[start + k]);
+        }
     }
     return kept;
 }

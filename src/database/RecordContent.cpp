@@ -2,6 +2,7 @@
 
 #include "database/DatabaseSearch.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreError.h"
 #include "submissions/BodyFormat.h"
 
 #include <QFileInfo>
@@ -74,9 +75,13 @@ double PlaceInArchive(const QString& dbMainPath, const QString& id)
 {
     if (id.trimmed().isEmpty())
         return 0;
-    const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(dbMainPath, id.toUtf8() + '\x03');
-    const qint64 size = QFileInfo(dbMainPath).size();
-    return found && size > 0 ? double(found->offset) / double(size) : 0;
+    try {
+        const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(dbMainPath, id.toUtf8() + '\x03');
+        const qint64 size = QFileInfo(dbMainPath).size();
+        return found && size > 0 ? double(found->offset) / double(size) : 0;
+    } catch (const StoreReadError&) {
+        return 0; // only a hint where to look first: the search then starts at the beginning
+    }
 }
 
 // submperm.vdb holds whole bodies and grows to gigabytes. Archiving appends to it and to dbmain.vdb

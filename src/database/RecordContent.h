@@ -23,7 +23,7 @@ namespace velmora::RecordContent {
 [[nodiscard]] QList<RecordContentPiece> RecordOnly(const RecordPieces& record);
 
 // Where the first record with this Id stands in dbmain.vdb, as a share of the file (0 at its
-// start, also for a blank id, a missing file or no such record).
+// start, also for a blank id, a missing or unreadable file or no such record).
 [[nodiscard]] double PlaceInArchive(const QString& dbMainPath, const QString& id);
 
 // A line of submperm.vdb whose Id equals id exactly (letter case included): the first such line
