@@ -10,10 +10,13 @@
 #include "database/DbMessagePorts.h"
 #include "mail/agents/MailAgentRoutes.h"
 #include "mail/message/MailConversions.h"
+#include "mail/message/MimeWriter.h"
+#include "mail/smtp/SmtpRun.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyPreflight.h"
-#include "submissions/replies/ReplySmtpRun.h"
+
+#include <QDateTime>
 
 namespace velmora {
 
@@ -109,15 +112,19 @@ void BulkMessageController::SendMessages()
 void BulkMessageController::SendBySmtp(const Batch& batch)
 {
     const std::vector<qsizetype>& records = batch.rows;
-    const MailUnitSource source = [&batch](size_t n) {
-        return MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
+    const SmtpMessageSource source = [&batch](size_t n, ComposedMail& mail) {
+        const auto unit = MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
+        return MimeWriter::Compose(*unit, batch.route.MailAgent, QDateTime::currentDateTime(), mail);
     };
     std::vector<qsizetype> served;
-    const auto outcome = SendEachBySmtp(records.size(), source, batch.route, ports_.progress, options_,
-                                        [&](size_t n) {
-                                            served.push_back(records[n]);
-                                            return true;
-                                        });
+    const auto settings = SmtpSessionSettingsFor(batch.route, options_);
+    const auto outcome = settings ? RunSmtp(*settings, records.size(), source, ports_.progress,
+                                            [&](size_t n) {
+                                                served.push_back(records[n]);
+                                                return true;
+                                            },
+                                            options_.timeouts)
+                                  : std::nullopt;
     if (!outcome) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;

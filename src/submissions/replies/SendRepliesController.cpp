@@ -6,6 +6,7 @@
 #include "mail/message/MailConversions.h"
 #include "mail/transport/MailError.h"
 #include "mail/message/MimeWriter.h"
+#include "mail/smtp/SmtpRun.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/MessageBoxPort.h"
@@ -17,10 +18,10 @@
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/ReplyFiling.h"
 #include "submissions/replies/ReplyPreflight.h"
-#include "submissions/replies/ReplySmtpRun.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/SentReplyJournal.h"
 
+#include <QDateTime>
 #include <QHash>
 
 namespace velmora {
@@ -123,13 +124,19 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
         }
         return true;
     }
-    const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t n) {
+    const auto settings = SmtpSessionSettingsFor(route, smtpOptions_);
+    if (!settings)
+        return false;
+    const SmtpMessageSource source = [&](size_t n, ComposedMail& mail) {
+        return MimeWriter::Compose(*units.at(n), route.MailAgent, QDateTime::currentDateTime(), mail);
+    };
+    const auto outcome = RunSmtp(*settings, units.size(), source, ports_.progress, [&](size_t n) {
         const auto i = static_cast<qsizetype>(n);
         accept(i);
         // On disk before the next message goes out; when it cannot be, nothing more goes out.
         report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
         return report.journalError.isEmpty();
-    });
+    }, smtpOptions_.timeouts);
     if (!outcome)
         return false;
     report.result = outcome->result;
