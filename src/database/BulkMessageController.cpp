@@ -8,15 +8,11 @@
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
-#include "mail/agents/MailAgentRoutes.h"
+#include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
-#include "mail/message/MimeWriter.h"
-#include "mail/smtp/SmtpRun.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyPreflight.h"
-
-#include <QDateTime>
 
 namespace velmora {
 
@@ -103,28 +99,21 @@ void BulkMessageController::SendMessages()
                       *state_.OutgoingRoute, state_.ResultGeneration};
     if (!Preflight(batch))
         return;
-    if (MailRouteForId(batch.route.Id) == MailRoute::Server)
-        SendBySmtp(batch);
-    else
-        SendByAgent(batch);
+    Send(batch);
 }
 
-void BulkMessageController::SendBySmtp(const Batch& batch)
+void BulkMessageController::Send(const Batch& batch)
 {
     const std::vector<qsizetype>& records = batch.rows;
-    const SmtpMessageSource source = [&batch](size_t n, ComposedMail& mail) {
-        const auto unit = MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
-        return MimeWriter::Compose(*unit, batch.route.MailAgent, QDateTime::currentDateTime(), mail);
+    const MailUnitSource unitAt = [&batch](size_t n) {
+        return MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
     };
     std::vector<qsizetype> served;
-    const auto settings = SmtpSessionSettingsFor(batch.route, options_);
-    const auto outcome = settings ? RunSmtp(*settings, records.size(), source, ports_.progress,
-                                            [&](size_t n) {
-                                                served.push_back(records[n]);
-                                                return true;
-                                            },
-                                            options_.timeouts)
-                                  : std::nullopt;
+    const auto outcome = SendThroughRoute(batch.route, records.size(), unitAt, ports_.progress, ports_.agents, options_,
+                                          [&](size_t n) {
+                                              served.push_back(records[n]);
+                                              return true;
+                                          });
     if (!outcome) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;
@@ -139,19 +128,6 @@ void BulkMessageController::SendBySmtp(const Batch& batch)
         ports_.list.ChecksChanged();
     }
     Report(served.size(), records.size(), outcome->result.ok() ? QString() : outcome->result.text);
-}
-
-void BulkMessageController::SendByAgent(const Batch& batch)
-{
-    TMailUnitList units;
-    units.reserve(static_cast<size_t>(batch.recipients.size()));
-    for (qsizetype i = 0; i < batch.recipients.size(); ++i)
-        units.push_back(MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(i))));
-    if (!SendAgentMail(batch.route.Id, units, ports_.progress, ports_.agents)) {
-        Tell(T::Mistake, T::Restricted, T::RouteFailed);
-        return;
-    }
-    Report(units.size(), units.size(), {});
 }
 
 void BulkMessageController::Report(size_t sent, size_t total, const QString& error)
