@@ -1,12 +1,14 @@
 // Sends 500 messages through the SMTP route to a local aiosmtpd (which also parses and records
 // each one) and reports messages per second.
-#include "mail/progress/ProgressSink.h"
+#include "mail/progress/QuietProgress.h"
 #include "mail/smtp/SmtpRoute.h"
+#include "mail/smtp/SmtpRun.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "shell/foundation/PasswordVault.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -17,14 +19,6 @@ namespace {
 
 constexpr int kMessages = 500;
 velmora::test::SmtpServer* server = nullptr;
-
-class QuietProgress : public ProgressSink {
-public:
-    void SetProgress(int, const QString&, const QString&) override {}
-    void ShowProgress() override {}
-    void CloseProgress() override {}
-    bool CancelRequested() const override { return false; }
-};
 
 TMailUnitList Messages()
 {
@@ -55,10 +49,15 @@ void SendFiveHundred(benchmark::State& state, const char* security)
     SmtpRouteOptions options;
     options.extraCaCertificates = {velmora::test::TestCertificates::instance().certificate()};
     QuietProgress progress;
+    const SmtpSessionSettings settings = *SmtpSessionSettingsFor(route, options);
+    const SmtpMessageSource source = [&](size_t i, ComposedMail& mail) {
+        return MimeWriter::Compose(*list.at(i), route.MailAgent, QDateTime::currentDateTime(), mail);
+    };
     for (auto _ : state) {
         server->clear();
-        if (!SendSmtpMail(list, route, progress, options))
-            state.SkipWithError("the run did not start");
+        const auto outcome = RunSmtp(settings, list.size(), source, progress, {}, options.timeouts);
+        if (!outcome || !outcome->result.ok() || outcome->accepted != list.size())
+            state.SkipWithError("not every message went out");
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.counters["messages_per_second"] = benchmark::Counter(double(state.iterations() * kMessages), benchmark::Counter::kIsRate);

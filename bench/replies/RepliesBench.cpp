@@ -157,13 +157,16 @@ double PlainClientSeconds(const QString& folder)
     return python.readAllStandardOutput().trimmed().toDouble();
 }
 
+// "Send replies" as the user runs it (journal and filing included) against smtplib sending the
+// same messages; the two take turns in going first, so neither always meets a fresh server.
 void BM_SendReplies2000(benchmark::State& st)
 {
     const LinuxMailAgentPlatform agents;
     double plain = 0;
     double ours = 0;
+    int round = 0;
     for (auto _ : st) {
-        const QString folder = home->filePath(QStringLiteral("send%1").arg(st.iterations()));
+        const QString folder = home->filePath(QStringLiteral("send%1").arg(round));
         QDir().mkpath(folder);
         OperatorState state = FormsState(2000, folder);
         ReplyToAll(state);
@@ -172,24 +175,35 @@ void BM_SendReplies2000(benchmark::State& st)
         state.OutgoingRoute.Port = server->startTlsPort();
         state.OutgoingRoute.Security = QStringLiteral("none");
         WriteComposed(state, folder + QStringLiteral("/plain"));
-        server->clear();
-        plain += PlainClientSeconds(folder + QStringLiteral("/plain"));
-        server->clear();
-        CommandRegistry commands;
-        Quiet quiet;
-        SendRepliesController sending(state, commands, {quiet, quiet, agents});
-        QElapsedTimer timer;
-        timer.start();
-        sending.SendReplies();
-        ours += timer.nsecsElapsed() / 1e9;
-        if (!state.ReplyList.isEmpty())
-            st.SkipWithError("replies left in the outbox");
+        const auto runPlain = [&] {
+            server->clear();
+            plain += PlainClientSeconds(folder + QStringLiteral("/plain"));
+        };
+        const auto runOurs = [&] {
+            server->clear();
+            CommandRegistry commands;
+            Quiet quiet;
+            SendRepliesController sending(state, commands, {quiet, quiet, agents});
+            QElapsedTimer timer;
+            timer.start();
+            sending.SendReplies();
+            ours += timer.nsecsElapsed() / 1e9;
+            if (!state.ReplyList.isEmpty() || server->messages().size() != 2000)
+                st.SkipWithError("not every reply went out and was filed");
+        };
+        if (round++ % 2 == 0) {
+            runPlain();
+            runOurs();
+        } else {
+            runOurs();
+            runPlain();
+        }
     }
     st.counters["velmora_s"] = ours / st.iterations();
-    st.counters["plain_client_s"] = plain / st.iterations();
-    st.counters["speed_ratio"] = plain / ours;
+    st.counters["smtplib_s"] = plain / st.iterations();
+    st.counters["ours_to_smtplib"] = ours / plain; // target: 0.6 or less
 }
-BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

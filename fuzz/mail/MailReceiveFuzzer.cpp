@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSet<QString> ids;
     if (AcceptReceivedUnit(list, ids, std::move(unit), kMarker) != expected)
         std::abort();
-    // The same id is never taken twice, whether looked up by scan or by hash.
-    if (AcceptReceivedUnit(list, ids, std::make_unique<TMailUnit>(*again), kMarker)
-        || AcceptReceivedUnit(list, std::move(again), kMarker) || list.size() != (expected ? 1u : 0u))
+    // The same message is never taken twice.
+    if (AcceptReceivedUnit(list, ids, std::move(again), kMarker) || list.size() != (expected ? 1u : 0u))
         std::abort();
     return 0;
 }

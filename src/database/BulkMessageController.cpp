@@ -8,12 +8,11 @@
 #include "database/DatabasePorts.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
-#include "mail/agents/MailAgentRoutes.h"
+#include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyPreflight.h"
-#include "submissions/replies/ReplySmtpRun.h"
 
 namespace velmora {
 
@@ -100,24 +99,21 @@ void BulkMessageController::SendMessages()
                       *state_.OutgoingRoute, state_.ResultGeneration};
     if (!Preflight(batch))
         return;
-    if (MailRouteForId(batch.route.Id) == MailRoute::Server)
-        SendBySmtp(batch);
-    else
-        SendByAgent(batch);
+    Send(batch);
 }
 
-void BulkMessageController::SendBySmtp(const Batch& batch)
+void BulkMessageController::Send(const Batch& batch)
 {
     const std::vector<qsizetype>& records = batch.rows;
-    const MailUnitSource source = [&batch](size_t n) {
+    const MailUnitSource unitAt = [&batch](size_t n) {
         return MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(static_cast<qsizetype>(n))));
     };
     std::vector<qsizetype> served;
-    const auto outcome = SendEachBySmtp(records.size(), source, batch.route, ports_.progress, options_,
-                                        [&](size_t n) {
-                                            served.push_back(records[n]);
-                                            return true;
-                                        });
+    const auto outcome = SendThroughRoute(batch.route, records.size(), unitAt, ports_.progress, ports_.agents, options_,
+                                          [&](size_t n) {
+                                              served.push_back(records[n]);
+                                              return true;
+                                          });
     if (!outcome) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;
@@ -132,19 +128,6 @@ void BulkMessageController::SendBySmtp(const Batch& batch)
         ports_.list.ChecksChanged();
     }
     Report(served.size(), records.size(), outcome->result.ok() ? QString() : outcome->result.text);
-}
-
-void BulkMessageController::SendByAgent(const Batch& batch)
-{
-    TMailUnitList units;
-    units.reserve(static_cast<size_t>(batch.recipients.size()));
-    for (qsizetype i = 0; i < batch.recipients.size(); ++i)
-        units.push_back(MailUnitFromReply(BulkMessage::CopyFor(batch.prepared, batch.recipients.Pieces(i))));
-    if (!SendAgentMail(batch.route.Id, units, ports_.progress, ports_.agents)) {
-        Tell(T::Mistake, T::Restricted, T::RouteFailed);
-        return;
-    }
-    Report(units.size(), units.size(), {});
 }
 
 void BulkMessageController::Report(size_t sent, size_t total, const QString& error)

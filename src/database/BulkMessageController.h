@@ -67,8 +67,8 @@ private:
 
     [[nodiscard]] std::vector<qsizetype> CheckedRecords() const;
     [[nodiscard]] bool Preflight(const Batch& batch);
-    void SendBySmtp(const Batch& batch);
-    void SendByAgent(const Batch& batch);
+    // Through the route, whether a server or a local mail agent.
+    void Send(const Batch& batch);
     void Report(size_t sent, size_t total, const QString& error);
     void Tell(QLatin1String kind, QLatin1String caption, const QString& text);
 

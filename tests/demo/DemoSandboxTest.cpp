@@ -7,12 +7,14 @@
 
 #include "mail/pop3/Pop3Receive.h"
 #include "mail/smtp/SmtpRoute.h"
+#include "mail/smtp/SmtpRun.h"
 #include "mailsupport/RecordingProgress.h"
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/ProfileStore.h"
 #include "shell/foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -159,7 +161,14 @@ TEST_F(DemoSandboxTest, SentMailIsKeptAsFilesInTheFolderNamed)
     unit->ContentType = QStringLiteral("text/plain");
     list.push_back(std::move(unit));
     RecordingProgress progress;
-    ASSERT_TRUE(SendSmtpMail(list, out, progress));
+    const auto settings = SmtpSessionSettingsFor(out, {});
+    ASSERT_TRUE(settings);
+    const auto outcome = RunSmtp(*settings, list.size(), [&](size_t i, ComposedMail& mail) {
+        return MimeWriter::Compose(*list.at(i), out.MailAgent, QDateTime::currentDateTime(), mail);
+    }, progress);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->result.ok()) << outcome->result.text.toStdString();
+    ASSERT_EQ(outcome->accepted, list.size());
 
     ASSERT_EQ(Sandbox().collectSentMail(), 1);
     EXPECT_EQ(Sandbox().collectSentMail(), 0); // each message is written once

@@ -57,25 +57,14 @@ TEST_P(AcceptTable, KeepsOnlyNewMarkedMessages)
     const AcceptCase& c = GetParam();
     TMailUnitList list;
     list.push_back(unit(QStringLiteral("<seen@x>"), QStringLiteral("pid=PROF1")));
-    EXPECT_EQ(AcceptReceivedUnit(list, unit(c.id, c.body), QStringLiteral("PROF1")), c.accepted);
+    QSet<QString> ids = KnownMessageIds(list);
+    EXPECT_EQ(AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")), c.accepted);
     ASSERT_EQ(list.size(), c.accepted ? 2u : 1u);
+    EXPECT_EQ(ids.size(), c.accepted ? 2 : 1);
     if (c.accepted) {
         EXPECT_EQ(list.back()->MessageId, c.id);
         EXPECT_EQ(list.back()->Body, c.body);
     }
-}
-
-// The hash-set form used by the receive routes decides exactly as the list scan does.
-TEST_P(AcceptTable, HashedFormDecidesTheSame)
-{
-    const AcceptCase& c = GetParam();
-    TMailUnitList seen;
-    seen.push_back(unit(QStringLiteral("<seen@x>"), QStringLiteral("pid=PROF1")));
-    TMailUnitList list;
-    QSet<QString> ids = KnownMessageIds(seen);
-    EXPECT_EQ(AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")), c.accepted);
-    EXPECT_EQ(list.size(), c.accepted ? 1u : 0u);
-    EXPECT_EQ(ids.size(), c.accepted ? 2 : 1);
     // A second unit with the same id and body is refused once the first was taken.
     EXPECT_FALSE(c.accepted && AcceptReceivedUnit(list, ids, unit(c.id, c.body), QStringLiteral("PROF1")));
 }

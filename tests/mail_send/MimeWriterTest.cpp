@@ -2,6 +2,7 @@
 // header or a recipient, and files that cannot be read stop the message.
 #include "mail/message/MailAddressList.h"
 #include "mail/message/MimeWriter.h"
+#include "mail/message/StoredFiles.h"
 #include "mailsupport/QtPrinting.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ComposeUnsafeInput, ::testing::Values(
     UnitCase{"MissingAttachment", [](TMailUnit& u, QString&) { u.ContentType = "multipart/mixed"; u.AttachmentPath = "/nonexistent/a.bin"; }, MailErrorKind::RefusedInput}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReadPageText, EndsEveryLineWithCrLfAndFindsLowerCasePath)
+TEST(ReadStoredPage, EndsEveryLineWithCrLfAndFindsLowerCasePath)
 {
     // Stored paths are lower case; the folder must be too for the lower-cased lookup to find it.
     QTemporaryDir holder;
@@ -143,10 +144,16 @@ TEST(ReadPageText, EndsEveryLineWithCrLfAndFindsLowerCasePath)
     file.close();
 
     QString text;
-    ASSERT_TRUE(MimeWriter::ReadPageText(QStringLiteral("  ") + dir.filePath(QStringLiteral("PAGE.HTM")), text));
+    ASSERT_TRUE(ReadStoredPage(QStringLiteral("  ") + dir.filePath(QStringLiteral("PAGE.HTM")), text));
     EXPECT_EQ(text, QStringLiteral("<p>one</p>\r\n<p>zwei \u00fc</p>\r\n"));
-    EXPECT_FALSE(MimeWriter::ReadPageText(dir.filePath(QStringLiteral("other.htm")), text));
-    EXPECT_FALSE(MimeWriter::ReadPageText(QString(), text));
+    EXPECT_FALSE(ReadStoredPage(dir.filePath(QStringLiteral("other.htm")), text));
+    EXPECT_FALSE(ReadStoredPage(QString(), text));
+    // A folder in the page's place is no page, in either spelling.
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("folder.htm")));
+    EXPECT_FALSE(ReadStoredPage(dir.filePath(QStringLiteral("FOLDER.HTM")), text));
+    EXPECT_EQ(ResolveStoredPath(dir.filePath(QStringLiteral("folder.htm"))), QString());
+    EXPECT_EQ(ResolveStoredPath(QStringLiteral(" ") + dir.filePath(QStringLiteral("PAGE.htm")) + QStringLiteral("\t")),
+              dir.filePath(QStringLiteral("page.htm")));
 }
 
 // The content types of a message's header and parts, in the order they are written.
@@ -186,7 +193,7 @@ TEST_P(ComposeHtmlPage, CarriesTheTextBesideThePage)
     TMailUnit unit = PlainUnit();
     unit.ContentType = QString::fromLatin1(GetParam().contentType);
     unit.HtmlPagePath = page;
-    ASSERT_TRUE(MimeWriter::ReadPageText(page, unit.Body));
+    ASSERT_TRUE(ReadStoredPage(page, unit.Body));
     if (GetParam().attachment)
         unit.AttachmentPath = file;
     ComposedMail mail;

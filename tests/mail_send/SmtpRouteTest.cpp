@@ -2,6 +2,7 @@
 // received messages are taken apart by Python's email package, independently of our composer.
 #include "mail/transport/MailRunGuard.h"
 #include "mail/smtp/SmtpRoute.h"
+#include "mail/smtp/SmtpRun.h"
 #include "mailsupport/QtPrinting.h"
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/ScriptedServer.h"
@@ -9,6 +10,7 @@
 #include "mailsupport/TestCertificates.h"
 #include "shell/foundation/PasswordVault.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -86,6 +88,32 @@ protected:
         return u;
     }
 
+    // The run over the route's connection, each unit composed when its turn comes.
+    static std::optional<SmtpRunOutcome> Send(const TMailUnitList& list, const RSMTPHost& route, ProgressSink& progress,
+                                              const SmtpRouteOptions& options, const SmtpAcceptedCallback& onAccepted = {})
+    {
+        const std::optional<SmtpSessionSettings> settings = SmtpSessionSettingsFor(route, options);
+        if (!settings)
+            return std::nullopt;
+        const SmtpMessageSource source = [&](size_t i, ComposedMail& mail) {
+            return MimeWriter::Compose(*list.at(i), route.MailAgent, QDateTime::currentDateTime(), mail);
+        };
+        return RunSmtp(*settings, list.size(), source, progress, onAccepted, options.timeouts);
+    }
+    // True when every unit of the list went out.
+    static ::testing::AssertionResult SentAll(const TMailUnitList& list, const RSMTPHost& route, ProgressSink& progress,
+                                              const SmtpRouteOptions& options)
+    {
+        const auto outcome = Send(list, route, progress, options);
+        if (!outcome)
+            return ::testing::AssertionFailure() << "the run did not start";
+        if (!outcome->result.ok())
+            return ::testing::AssertionFailure() << outcome->result.text.toStdString();
+        if (outcome->accepted != list.size() || outcome->cancelled || outcome->stopped)
+            return ::testing::AssertionFailure() << outcome->accepted << " of " << list.size() << " accepted";
+        return ::testing::AssertionSuccess();
+    }
+
     static inline QTemporaryDir* folder_ = nullptr;
     static inline SmtpServer* server_ = nullptr;
     static inline bool started_ = false;
@@ -113,7 +141,7 @@ TEST_F(SmtpRouteTest, AttachmentMessageThenSinglePartMessageOverStartTls)
     list.push_back(Unit(QStringLiteral("second@site.test"), QStringLiteral("Plain"), QStringLiteral("Just text\r\n")));
     RecordingProgress progress;
 
-    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "starttls"), progress, Trusting()));
+    ASSERT_TRUE(SentAll(list, Route(server_->startTlsPort(), "starttls"), progress, Trusting()));
 
     const auto got = server_->messages();
     ASSERT_EQ(got.size(), 2);
@@ -170,7 +198,7 @@ TEST_P(SmtpRouteListeners, SendsHtmlPageWithLogin)
     list.front()->HtmlPagePath = page;
     RecordingProgress progress;
 
-    ASSERT_TRUE(SendSmtpMail(list, Route((server_->*GetParam().port)(), GetParam().security), progress, Trusting()));
+    ASSERT_TRUE(SentAll(list, Route((server_->*GetParam().port)(), GetParam().security), progress, Trusting()));
 
     const auto got = server_->messages();
     ASSERT_EQ(got.size(), 1);
@@ -209,7 +237,7 @@ TEST_F(SmtpRouteTest, HtmlPageGoesOutAsTextAndPageAlternatives)
     list.back()->HtmlPagePath = page;
     list.back()->AttachmentPath = attachment;
     RecordingProgress progress;
-    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "starttls"), progress, Trusting()));
+    ASSERT_TRUE(SentAll(list, Route(server_->startTlsPort(), "starttls"), progress, Trusting()));
 
     const auto got = server_->messages();
     ASSERT_EQ(got.size(), 2);
@@ -240,7 +268,7 @@ TEST_F(SmtpRouteTest, ThreeMessagesShowZeroThirtyThreeSixtySeven)
     for (int i = 0; i < 3; ++i)
         list.push_back(Unit(QStringLiteral("n%1@site.test").arg(i), QStringLiteral("No %1").arg(i), QStringLiteral("x")));
     RecordingProgress progress;
-    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
+    ASSERT_TRUE(SentAll(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
     EXPECT_EQ(progress.positions, (QList<int>{0, 0, 33, 67}));
     EXPECT_EQ(server_->messages().size(), 3);
 }
@@ -254,7 +282,7 @@ TEST_F(SmtpRouteTest, MessageIdsAndLoneLineEndsReachTheServerIntact)
                         QStringLiteral("line\r.\rMAIL FROM:<evil@x.test>\n.\nend")));
     list.push_back(Unit(QStringLiteral("b@site.test"), QStringLiteral("Two"), QStringLiteral("x")));
     RecordingProgress progress;
-    ASSERT_TRUE(SendSmtpMail(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
+    ASSERT_TRUE(SentAll(list, Route(server_->startTlsPort(), "none"), progress, Trusting()));
     const auto got = server_->messages();
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got.at(0).rcptTos, QStringList{QStringLiteral("a@site.test")});
@@ -291,17 +319,23 @@ TEST_P(SmtpRouteFailures, EndsAtOnceWithAnError)
     GetParam().change(route, list, options);
     RecordingProgress progress;
 
-    try {
-        (void)SendSmtpMail(list, route, progress, options);
-        ADD_FAILURE() << "no error";
-    } catch (const MailError& e) {
-        EXPECT_EQ(e.result().kind, GetParam().kind) << e.result().text.toStdString();
-        EXPECT_FALSE(e.result().text.isEmpty());
-        EXPECT_FALSE(e.result().text.contains(kPassword));
-        EXPECT_FALSE(QString::fromUtf8(e.what()).contains(kPassword));
-    }
+    QList<size_t> reported;
+    const auto outcome = Send(list, route, progress, options, [&](size_t i) {
+        reported << i;
+        return true;
+    });
+    ASSERT_TRUE(outcome);
+    const MailResult& result = outcome->result;
+    EXPECT_EQ(result.kind, GetParam().kind) << result.text.toStdString();
+    EXPECT_FALSE(result.text.isEmpty());
+    EXPECT_FALSE(result.text.contains(kPassword));
+    EXPECT_FALSE(result.serverReply.contains(kPassword));
+    EXPECT_FALSE(QString::fromUtf8(MailError(result).what()).contains(kPassword));
     EXPECT_EQ(progress.calls.last(), QStringLiteral("close"));
     EXPECT_EQ(server_->messages().size(), GetParam().delivered);
+    EXPECT_EQ(outcome->accepted, size_t(GetParam().delivered));
+    EXPECT_EQ(reported.size(), GetParam().delivered);
+    EXPECT_FALSE(outcome->cancelled || outcome->stopped);
     EXPECT_FALSE(MailRunGuard::isActive());
 }
 
@@ -318,6 +352,51 @@ INSTANTIATE_TEST_SUITE_P(Faults, SmtpRouteFailures, ::testing::Values(
                 MailErrorKind::RefusedInput, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A Cancel between two messages or a false from the acceptance report ends the run after the
+// messages sent so far, properly (the result is ok), and every accepted message was reported once,
+// in order.
+struct EndingCase {
+    const char* name;
+    int cancelAfter; // updates of the progress window before Cancel is pressed; -1: never
+    int stopAt;      // the report of this message gives false; -1: never
+    size_t sent;
+};
+
+class SmtpRunEndings : public SmtpRouteTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(SmtpRunEndings, EndsBetweenMessagesAfterReportingEachAccepted)
+{
+    TMailUnitList list;
+    for (int i = 0; i < 4; ++i)
+        list.push_back(Unit(QStringLiteral("n%1@site.test").arg(i), QStringLiteral("No %1").arg(i), QStringLiteral("x")));
+    RecordingProgress progress(GetParam().cancelAfter);
+    QList<size_t> reported;
+    const auto outcome = Send(list, Route(server_->startTlsPort(), "none"), progress, Trusting(), [&](size_t i) {
+        reported << i;
+        return static_cast<int>(i) != GetParam().stopAt;
+    });
+
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->result.ok()) << outcome->result.text.toStdString();
+    EXPECT_EQ(outcome->accepted, GetParam().sent);
+    EXPECT_EQ(outcome->cancelled, GetParam().cancelAfter >= 0);
+    EXPECT_EQ(outcome->stopped, GetParam().stopAt >= 0);
+    const auto got = server_->messages();
+    ASSERT_EQ(size_t(got.size()), GetParam().sent);
+    ASSERT_EQ(size_t(reported.size()), GetParam().sent);
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(reported.at(i), size_t(i));
+        EXPECT_EQ(got.at(i).rcptTos, QStringList{list.at(size_t(i))->RecipientAddress});
+    }
+    EXPECT_EQ(progress.calls.last(), QStringLiteral("close"));
+    EXPECT_FALSE(MailRunGuard::isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SmtpRunEndings, ::testing::Values(
+    EndingCase{"CancelAfterFirst", 1, -1, 1}, EndingCase{"CancelAfterThird", 3, -1, 3},
+    EndingCase{"StopAtSecond", -1, 1, 2}, EndingCase{"RunsToTheEnd", -1, -1, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SmtpRouteTest, ServerThatStopsAnsweringEndsWithTimeout)
 {
     velmora::test::ScriptedServer silent({QStringLiteral("S: 220 silent.test ESMTP"), QStringLiteral("C: EHLO client.test"),
@@ -331,12 +410,10 @@ TEST_F(SmtpRouteTest, ServerThatStopsAnsweringEndsWithTimeout)
     options.timeouts.reply = std::chrono::milliseconds(300);
     RecordingProgress progress;
 
-    try {
-        (void)SendSmtpMail(list, route, progress, options);
-        ADD_FAILURE() << "no error";
-    } catch (const MailError& e) {
-        EXPECT_EQ(e.result().kind, MailErrorKind::Timeout);
-    }
+    const auto outcome = Send(list, route, progress, options);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result.kind, MailErrorKind::Timeout);
+    EXPECT_EQ(outcome->accepted, 0U);
     EXPECT_TRUE(silent.problems().isEmpty()) << silent.problems().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(progress.calls.last(), QStringLiteral("close"));
 }
@@ -350,12 +427,15 @@ TEST_F(SmtpRouteTest, RefusesToStartWithoutListHostOrWhileAnotherRunIsActive)
     blank.Host = QStringLiteral("  \t");
     RecordingProgress progress;
 
-    EXPECT_FALSE(SendSmtpMail(empty, Route(server_->startTlsPort(), "none"), progress, Trusting()));
-    EXPECT_FALSE(SendSmtpMail(one, blank, progress, Trusting()));
+    EXPECT_FALSE(Send(empty, Route(server_->startTlsPort(), "none"), progress, Trusting()));
+    EXPECT_FALSE(Send(one, blank, progress, Trusting()));
+    SmtpSessionSettings byHand = *SmtpSessionSettingsFor(Route(server_->startTlsPort(), "none"), Trusting());
+    byHand.connection.host = QStringLiteral(" ");
+    EXPECT_FALSE(RunSmtp(byHand, 1, [](size_t, ComposedMail&) { return MailResult{}; }, progress));
     {
         MailRunGuard other;
         ASSERT_TRUE(other.acquired());
-        EXPECT_FALSE(SendSmtpMail(one, Route(server_->startTlsPort(), "none"), progress, Trusting()));
+        EXPECT_FALSE(Send(one, Route(server_->startTlsPort(), "none"), progress, Trusting()));
     }
     EXPECT_TRUE(progress.calls.isEmpty());
     EXPECT_TRUE(server_->messages().isEmpty());
@@ -368,12 +448,8 @@ TEST_F(SmtpRouteTest, PortBeyondTheRangeIsRefusedBeforeShowingAnything)
     RecordingProgress progress;
     RSMTPHost route = Route(0, "none");
     route.Port = 65536 + server_->startTlsPort(); // would reach the server if cut to 16 bits
-    try {
-        (void)SendSmtpMail(one, route, progress, Trusting());
-        ADD_FAILURE() << "no error";
-    } catch (const MailError& e) {
-        EXPECT_EQ(e.result().kind, MailErrorKind::RefusedInput);
-    }
+    EXPECT_FALSE(SmtpSessionSettingsFor(route, Trusting()));
+    EXPECT_FALSE(Send(one, route, progress, Trusting()));
     EXPECT_TRUE(progress.calls.isEmpty());
     EXPECT_TRUE(server_->messages().isEmpty());
 }
@@ -395,7 +471,9 @@ TEST_P(SmtpRouteSettings, PortZeroOrLessMeansTwentyFiveAndPasswordIsUnprotected)
 {
     RSMTPHost route = Route(0, GetParam().security);
     route.Port = GetParam().port;
-    const SmtpSessionSettings s = SmtpSessionSettingsFor(route, Trusting());
+    const std::optional<SmtpSessionSettings> settings = SmtpSessionSettingsFor(route, Trusting());
+    ASSERT_TRUE(settings);
+    const SmtpSessionSettings& s = *settings;
     EXPECT_EQ(s.connection.port, GetParam().expectedPort);
     EXPECT_EQ(s.connection.security, GetParam().expectedSecurity);
     EXPECT_EQ(s.connection.host, QStringLiteral("localhost"));

@@ -24,7 +24,6 @@ struct CompositionCase {
     QString body;
     QString templateText;
     QString expected;
-    ValueEscaping escaping = ValueEscaping::None;
 };
 
 void PrintTo(const CompositionCase& c, std::ostream* os)
@@ -37,7 +36,7 @@ class ReplyCompositionTest : public ::testing::TestWithParam<CompositionCase> {}
 TEST_P(ReplyCompositionTest, FillsTheTagsOfTheStructureFields)
 {
     const CompositionCase& c = GetParam();
-    EXPECT_EQ(fnSubm_CreateReplyText(c.templateText, Structure(c.fields), c.body, c.escaping), c.expected)
+    EXPECT_EQ(fnSubm_CreateReplyText(c.templateText, Structure(c.fields), c.body), c.expected)
         << "template: " << c.templateText.toStdString();
 }
 
@@ -61,10 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplyCompositionTest, ::testing::Values(
     CompositionCase{"value_holding_its_own_tag_is_inserted_once", {"name"}, "<!name>I am <!=name></!name>",
                     "<!=name>|<!=name>", "I am <!=name>|I am <!=name>"},
     CompositionCase{"value_holding_a_later_fields_tag_is_not_filled", {"name", "city"},
-                    "<!name><!=city></!name><!city>Oslo</!city>", "<!=name> in <!=city>", "<!=city> in Oslo"},
-    CompositionCase{"html_escaping_of_values_only", {"name"}, "<!name><script>'x' & \"y\"</script></!name>",
-                    "<p><!=name></p>", "<p>&lt;script&gt;&#39;x&#39; &amp; &quot;y&quot;&lt;/script&gt;</p>",
-                    ValueEscaping::Html}),
+                    "<!name><!=city></!name><!city>Oslo</!city>", "<!=name> in <!=city>", "<!=city> in Oslo"}),
     [](const ::testing::TestParamInfo<CompositionCase>& info) { return std::string(info.param.label); });
 
 struct FallbackCase {
@@ -80,7 +76,7 @@ TEST_P(TagFallbackTest, EmptyNameAndEmailTakeTheRecordsValues)
 {
     const TagFallbacks record{QStringLiteral("ann@example.org"), QStringLiteral("ann@example.org")};
     EXPECT_EQ(fnSubm_CreateReplyText(QStringLiteral("Dear <!=name>, <!=email> [<!=city>]"),
-                                     Structure({"email", "name", "city"}), GetParam().body, ValueEscaping::None, record),
+                                     Structure({"email", "name", "city"}), GetParam().body, record),
               GetParam().expected);
 }
 

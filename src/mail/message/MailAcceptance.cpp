@@ -19,19 +19,6 @@ QString MessageKey(const TMailUnit& unit)
 
 } // namespace
 
-bool AcceptReceivedUnit(TMailUnitList& list, std::unique_ptr<TMailUnit> unit, const QString& marker)
-{
-    if (!acceptable(unit.get(), marker))
-        return false;
-    const QString key = MessageKey(*unit);
-    for (const auto& taken : list) {
-        if (taken && taken->MessageId == unit->MessageId && MessageKey(*taken) == key)
-            return false;
-    }
-    list.push_back(std::move(unit));
-    return true;
-}
-
 bool AcceptReceivedUnit(TMailUnitList& list, QSet<QString>& knownIds, std::unique_ptr<TMailUnit> unit,
                         const QString& marker)
 {

@@ -9,15 +9,11 @@
 namespace velmora {
 
 // Appends unit to list and gives true when the marker occurs in its Body (case-sensitive, anywhere),
-// its MessageId is not empty and no unit of the list is the same message: one with that MessageId
-// and that body (as the store keeps it). Two forms sent under one Message-Id are both taken;
-// the store gives the second an Id of its own. Otherwise the unit is discarded and the result is
-// false.
-[[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, std::unique_ptr<TMailUnit> unit, const QString& marker);
-
-// The same rule for routes that accept many messages in a loop: knownIds holds the key
-// (DigestedFormId of MessageId and Body) of every unit already taken (in list or elsewhere) and
-// gains the key of the unit appended, so each check costs one hash look-up instead of a scan.
+// its MessageId is not empty and no unit already taken is the same message: one with that
+// MessageId and that body (as the store keeps it). knownIds holds the key (DigestedFormId of
+// MessageId and Body) of every unit already taken (in list or elsewhere) and gains the key of the
+// unit appended. Two forms sent under one Message-Id are both taken; the store gives the second an
+// Id of its own. Otherwise the unit is discarded and the result is false.
 [[nodiscard]] bool AcceptReceivedUnit(TMailUnitList& list, QSet<QString>& knownIds, std::unique_ptr<TMailUnit> unit,
                                       const QString& marker);
 

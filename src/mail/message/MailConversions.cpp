@@ -1,7 +1,6 @@
 #include "mail/message/MailConversions.h"
 
-#include "shell/foundation/StoreFile.h"
-#include <QFileInfo>
+#include "mail/message/StoredFiles.h"
 
 namespace velmora {
 
@@ -22,13 +21,8 @@ RMailUnitIn MailUnitToSubmission(const TMailUnit& unit)
 
 QString HtmlPageText(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    // Paths are stored in lower case; on a case-sensitive file system the path as written is
-    // tried first so a page whose folder holds capitals is still found.
-    if (QFileInfo(path).isFile())
-        return ReadWholeFile(path);
-    return ReadWholeFile(path.toLower());
+    QString text;
+    return ReadStoredPage(path, text) ? text : QString();
 }
 
 std::unique_ptr<TMailUnit> MailUnitFromReply(const RMailUnitOut& reply)

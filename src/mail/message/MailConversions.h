@@ -18,7 +18,7 @@ namespace velmora {
 [[nodiscard]] std::unique_ptr<TMailUnit> MailUnitFromReply(const RMailUnitOut& reply);
 
 // The text of an HTML page as sent: every line followed by CR LF; empty for an empty path or a
-// missing file. The stored path is tried as written and then in lower case.
+// missing file (ReadStoredPage).
 [[nodiscard]] QString HtmlPageText(const QString& path);
 
 } // namespace velmora

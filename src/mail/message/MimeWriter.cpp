@@ -3,11 +3,11 @@
 #include "mail/message/HtmlText.h"
 #include "mail/message/MailAddressList.h"
 #include "mail/message/MimeGlib.h"
+#include "mail/message/StoredFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 
 namespace velmora {
 
@@ -15,18 +15,11 @@ namespace {
 
 const char* const kPreamble = "This is a multi-part message in MIME format";
 
-QString ExistingPath(const QString& stored)
-{
-    const QString path = stored.trimmed();
-    if (path.isEmpty() || QFileInfo::exists(path))
-        return path;
-    return path.toLower();
-}
-
 bool ReadFileBytes(const QString& stored, QByteArray& bytes)
 {
-    QFile file(ExistingPath(stored));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString path = ResolveStoredPath(stored);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     bytes = file.readAll();
     return true;
@@ -120,7 +113,7 @@ MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
     const bool multipart = type == QLatin1String("multipart/alternative") || type == QLatin1String("multipart/mixed");
     if (type == QLatin1String("text/html")) {
         QString page;
-        if (!MimeWriter::ReadPageText(unit.HtmlPagePath, page))
+        if (!ReadStoredPage(unit.HtmlPagePath, page))
             return Refused(FileProblem(unit.HtmlPagePath));
         body = HtmlAlternative(page);
         g_mime_multipart_set_prologue(GMIME_MULTIPART(body.get()), kPreamble);
@@ -142,25 +135,6 @@ MailResult BuildBody(const TMailUnit& unit, GPtr<GMimeObject>& body)
 }
 
 } // namespace
-
-bool MimeWriter::ReadPageText(const QString& path, QString& text)
-{
-    QByteArray bytes;
-    if (path.trimmed().isEmpty() || !ReadFileBytes(path, bytes))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString whole = utf8.decode(bytes);
-    if (utf8.hasError())
-        whole = QString::fromLatin1(bytes);
-    whole.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = whole.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    text.clear();
-    for (const QString& line : lines)
-        text += line + QLatin1String("\r\n");
-    return true;
-}
 
 MailResult MimeWriter::Compose(const TMailUnit& unit, const QString& mailAgent, const QDateTime& sendTime, ComposedMail& out)
 {

@@ -25,10 +25,6 @@ public:
     [[nodiscard]] static MailResult Compose(const TMailUnit& unit, const QString& mailAgent,
                                             const QDateTime& sendTime, ComposedMail& out);
 
-    // Lines of a page file as sent: the file read whole, each line followed by CR LF. The path is
-    // trimmed; when it does not exist as written, its lower-case form is tried (paths picked by the
-    // user are stored in lower case).
-    [[nodiscard]] static bool ReadPageText(const QString& path, QString& text);
 };
 
 } // namespace velmora

@@ -12,15 +12,8 @@ namespace {
 const QString TagOpening = QStringLiteral("<!=");
 constexpr QChar TagClosing = QLatin1Char('>');
 
-QString Escaped(const QString& value, ValueEscaping escaping)
-{
-    return escaping == ValueEscaping::Html ? value.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"))
-                                           : value;
-}
-
 // Field name -> value, for the fields of the structure; the first of two equal names counts.
-QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString& body, ValueEscaping escaping,
-                                    const TagFallbacks& fallbacks)
+QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString& body, const TagFallbacks& fallbacks)
 {
     QHash<QString, QString> values;
     values.reserve(fieldNames.size());
@@ -32,7 +25,7 @@ QHash<QString, QString> FieldValues(const QStringList& fieldNames, const QString
             value = fallbacks.name;
         else if (value.trimmed().isEmpty() && name == QLatin1String("email"))
             value = fallbacks.email;
-        values.insert(name, Escaped(value, escaping));
+        values.insert(name, value);
     }
     return values;
 }
@@ -54,17 +47,17 @@ QStringList StructureFieldNames(const LineList& formStructure)
 }
 
 QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure, const QString& body,
-                               ValueEscaping escaping, const TagFallbacks& fallbacks)
+                               const TagFallbacks& fallbacks)
 {
-    return FillReplyTags(templateText, StructureFieldNames(formStructure), body, escaping, fallbacks);
+    return FillReplyTags(templateText, StructureFieldNames(formStructure), body, fallbacks);
 }
 
 QString FillReplyTags(const QString& templateText, const QStringList& fieldNames, const QString& body,
-                      ValueEscaping escaping, const TagFallbacks& fallbacks)
+                      const TagFallbacks& fallbacks)
 {
     if (fieldNames.isEmpty())
         return {};
-    const QHash<QString, QString> values = FieldValues(fieldNames, body, escaping, fallbacks);
+    const QHash<QString, QString> values = FieldValues(fieldNames, body, fallbacks);
     QString result;
     result.reserve(templateText.size());
     qsizetype copied = 0; // templateText[0, copied) is in result

@@ -16,12 +16,6 @@
 
 namespace velmora {
 
-// How inserted values are written.
-enum class ValueEscaping {
-    None, // as typed: untrimmed, line breaks kept (plain-text messages)
-    Html, // &, <, >, " and ' as character references (values that go into an HTML page)
-};
-
 // What "<!=name>" and "<!=email>" become when the body holds no value for them: the submission
 // record's Name and Email.
 struct TagFallbacks {
@@ -33,11 +27,10 @@ struct TagFallbacks {
 [[nodiscard]] QString ReplyTag(const QString& fieldName);
 
 // The template text with every structure field's tag filled from body (GetFieldValue under the
-// stored field name). formStructure holds RFormStructUnit lines; an empty structure gives an
-// empty text, whatever the template holds.
+// stored field name), each value as typed: untrimmed, line breaks kept. formStructure holds
+// RFormStructUnit lines; an empty structure gives an empty text, whatever the template holds.
 [[nodiscard]] QString fnSubm_CreateReplyText(const QString& templateText, const LineList& formStructure,
-                                             const QString& body, ValueEscaping escaping = ValueEscaping::None,
-                                             const TagFallbacks& fallbacks = {});
+                                             const QString& body, const TagFallbacks& fallbacks = {});
 
 // The field names of formStructure (RFormStructUnit lines), for filling many bodies with
 // FillReplyTags without decoding the structure each time.
@@ -45,6 +38,6 @@ struct TagFallbacks {
 
 // fnSubm_CreateReplyText with the structure's field names already decoded.
 [[nodiscard]] QString FillReplyTags(const QString& templateText, const QStringList& fieldNames, const QString& body,
-                                    ValueEscaping escaping = ValueEscaping::None, const TagFallbacks& fallbacks = {});
+                                    const TagFallbacks& fallbacks = {});
 
 } // namespace velmora

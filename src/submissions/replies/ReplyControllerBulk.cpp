@@ -71,7 +71,7 @@ LineList ReplyController::RepliesForAllForms(LineList& submissions, const std::o
         reply.RecipientEmail = form.Email;
         reply.RecipientName = form.Name;
         if (fillText)
-            reply.Text = FillReplyTags(inUse->Text, fieldNames, form.Body, ValueEscaping::None, {form.Name, form.Email});
+            reply.Text = FillReplyTags(inUse->Text, fieldNames, form.Body, {form.Name, form.Email});
         replies.append(EncodeRecord(reply));
         state_.CurrentSubmission = std::move(form);
     }

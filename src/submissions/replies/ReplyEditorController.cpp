@@ -80,7 +80,6 @@ void ReplyEditorController::FillFromTemplate(const RReplyUnit& t)
     r.Attachment = html ? QString() : t.Attachment;
     r.HtmlPage = html ? t.HtmlPage : QString();
     r.Text = html ? QString() : fnSubm_CreateReplyText(t.Text, state_.FormStructure, state_.CurrentSubmission.Body,
-                                                         ValueEscaping::None,
                                                          {state_.CurrentSubmission.Name, state_.CurrentSubmission.Email});
 }
 

@@ -1,9 +1,9 @@
 #include "submissions/replies/ReplyPreflight.h"
 
 #include "mail/message/MailAddressList.h"
+#include "mail/message/StoredFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace velmora {
 
@@ -12,15 +12,10 @@ bool ReplyPreflight::Readable(const QString& path)
     const auto known = readable_.constFind(path);
     if (known != readable_.constEnd())
         return known.value();
-    // Paths picked in older versions were stored in lower case; the sender tries both.
-    bool ok = false;
-    for (const QString& candidate : {path.trimmed(), path.trimmed().toLower()}) {
-        QFile file(candidate);
-        if (QFileInfo(candidate).isFile() && file.open(QIODevice::ReadOnly)) {
-            ok = true;
-            break;
-        }
-    }
+    // The file the sender will read (ResolveStoredPath), opened once.
+    const QString found = ResolveStoredPath(path);
+    QFile file(found);
+    const bool ok = !found.isEmpty() && file.open(QIODevice::ReadOnly);
     readable_.insert(path, ok);
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "shell/foundation/StatusPort.h"
 
 #include "mail/agents/MailAgentRoutes.h"
+#include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
 #include "mail/transport/MailError.h"
 #include "mail/message/MimeWriter.h"
@@ -17,7 +18,6 @@
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/ReplyFiling.h"
 #include "submissions/replies/ReplyPreflight.h"
-#include "submissions/replies/ReplySmtpRun.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/SentReplyJournal.h"
 
@@ -38,25 +38,28 @@ struct SendRepliesController::RouteReport {
 
 namespace {
 
-// The units to send, each HTML page read once for the whole list.
-TMailUnitList UnitsFor(const QList<RMailUnitOut>& replies)
+// The HTML pages of the replies, each read once for the whole run, before it connects.
+QHash<QString, QString> PagesFor(const QList<RMailUnitOut>& replies)
 {
     QHash<QString, QString> pages;
-    TMailUnitList units;
-    units.reserve(replies.size());
-    for (RMailUnitOut reply : replies) {
-        const QString page = reply.HtmlPage;
-        const bool html = reply.Format != QLatin1String("text");
-        if (html && !pages.contains(page))
-            pages.insert(page, HtmlPageText(page));
-        reply.HtmlPage.clear(); // the page text comes from the cache below
-        auto unit = MailUnitFromReply(reply);
-        unit->HtmlPagePath = page;
-        if (html)
-            unit->Body = pages.value(page);
-        units.push_back(std::move(unit));
+    for (const RMailUnitOut& reply : replies) {
+        if (reply.Format != QLatin1String("text") && !pages.contains(reply.HtmlPage))
+            pages.insert(reply.HtmlPage, HtmlPageText(reply.HtmlPage));
     }
-    return units;
+    return pages;
+}
+
+// The unit of one reply, its page text taken from pages.
+std::unique_ptr<TMailUnit> UnitFor(RMailUnitOut reply, const QHash<QString, QString>& pages)
+{
+    const QString page = reply.HtmlPage;
+    const bool html = reply.Format != QLatin1String("text");
+    reply.HtmlPage.clear(); // the page text comes from the cache
+    auto unit = MailUnitFromReply(reply);
+    unit->HtmlPagePath = page;
+    if (html)
+        unit->Body = pages.value(page);
+    return unit;
 }
 
 } // namespace
@@ -107,31 +110,27 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
     const auto accept = [&](qsizetype i) {
         report.accepted.append({replies.at(i).Id, replies.at(i).SubmissionId, lines.at(i)});
     };
-    const TMailUnitList units = UnitsFor(replies);
-    const RSMTPHost& route = state_.OutgoingRoute;
+    const QHash<QString, QString> pages = PagesFor(replies);
     const SentReplyJournal journal(state_.ProfileFolder);
-    if (MailRouteForId(route.Id) != MailRoute::Server) {
-        if (!SendAgentMail(route.Id, units, ports_.progress, ports_.agents))
-            return false;
-        // A mail agent reports the whole list at once; the journal still keeps the replies from
-        // going out again should the filing fail. A line it cannot take changes nothing here:
-        // every reply has gone out, and a failed filing is reported on its own.
-        bool journalling = true;
-        for (qsizetype i = 0; i < replies.size(); ++i) {
+    const auto outcome = SendThroughRoute(
+        state_.OutgoingRoute, static_cast<size_t>(replies.size()),
+        [&](size_t n) { return UnitFor(replies.at(static_cast<qsizetype>(n)), pages); }, ports_.progress,
+        ports_.agents, smtpOptions_, [&](size_t n) {
+            const auto i = static_cast<qsizetype>(n);
             accept(i);
-            journalling = journalling && journal.Append(replies.at(i).Id, replies.at(i).SubmissionId).isEmpty();
-        }
-        return true;
-    }
-    const auto outcome = SendRepliesBySmtp(units, route, ports_.progress, smtpOptions_, [&](size_t n) {
-        const auto i = static_cast<qsizetype>(n);
-        accept(i);
-        // On disk before the next message goes out; when it cannot be, nothing more goes out.
-        report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
-        return report.journalError.isEmpty();
-    });
+            if (!report.journalError.isEmpty())
+                return false;
+            // On disk before the next message goes out; when it cannot be, nothing more goes out.
+            report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
+            return report.journalError.isEmpty();
+        });
     if (!outcome)
         return false;
+    // A mail agent reports the whole list at once; the journal still keeps the replies from going
+    // out again should the filing fail. A line it cannot take changes nothing here: every reply
+    // has gone out, and a failed filing is reported on its own.
+    if (outcome->byAgent)
+        report.journalError.clear();
     report.result = outcome->result;
     report.cancelled = outcome->cancelled;
     return true;
