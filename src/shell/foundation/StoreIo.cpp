@@ -152,13 +152,22 @@ QString AppendAt(const QString& path, std::int64_t offset, const QByteArray& byt
 
 QString AppendDurably(const QString& path, const QByteArray& bytes)
 {
-    const Fd fd(::open(Native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    // A file this call creates is only kept across a power cut once its folder entry is synced too.
+    bool created = false;
+    int opened = ::open(Native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (opened < 0 && errno == ENOENT) {
+        opened = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        created = opened >= 0;
+    }
+    const Fd fd(opened);
     if (!fd.valid())
         return Cause(errno);
     if (!WriteEvery(fd.get(), bytes.constData(), bytes.size()))
         return Cause(errno);
     if (StepFails() || ::fdatasync(fd.get()) != 0)
         return Cause(errno);
+    if (created)
+        return SyncFolder(QFileInfo(path).absolutePath());
     return {};
 }
 
