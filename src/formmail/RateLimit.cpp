@@ -77,7 +77,8 @@ QByteArray ClientKey(const QByteArray& remoteAddr)
     return remoteAddr.toLower();
 }
 
-RateVerdict CountSubmission(const QString& stateFile, const QByteArray& address, int limit, qint64 now, QString& reason)
+RateVerdict CountSubmission(const QString& stateFile, const QByteArray& address, int limit, qint64 now, QString& reason,
+                            int maxLines)
 {
     const int fd = ::open(QFile::encodeName(stateFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
@@ -96,8 +97,8 @@ RateVerdict CountSubmission(const QString& stateFile, const QByteArray& address,
         verdict = count >= limit ? RateVerdict::Refused : RateVerdict::Allowed;
         if (verdict == RateVerdict::Allowed)
             entries.append(Entry{now, address});
-        if (entries.size() > kRateLimitLines)
-            entries.remove(0, entries.size() - kRateLimitLines);
+        if (entries.size() > maxLines)
+            entries.remove(0, entries.size() - maxLines);
         QByteArray kept;
         for (const Entry& e : entries)
             kept += QByteArray::number(e.time) + ' ' + e.address + '\n';
