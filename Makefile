@@ -42,7 +42,7 @@ demo: configure
 # PREFIX (DESTDIR is honoured for staged installs).
 # Both build only what gets installed (the program, its icons and supplied files).
 PREFIX ?= /usr/local
-INSTALLED_TARGETS = velmora velmora_icons velmora_supplied_files
+INSTALLED_TARGETS = velmora velmora-formmail velmora_icons velmora_supplied_files
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -30,6 +30,9 @@ for f in bin/velmora share/applications/$app_id.desktop share/metainfo/$app_id.m
   [ -s "$prefix/$f" ] || fail "missing $f"
 done
 [ -x "$prefix/bin/velmora" ] || fail "bin/velmora is not executable"
+# The web form's mail handler, where web servers run CGI programs, and its example configuration.
+[ -x "$prefix/lib/cgi-bin/velmora-formmail" ] || fail "lib/cgi-bin/velmora-formmail is missing or not executable"
+grep -q '^\[form ' "$prefix/share/doc/velmora/examples/formmail.conf" || fail "missing the example formmail.conf"
 # The browser engine module, loaded by the program from beside it when it first shows a page.
 [ -s "$prefix/lib/velmora/libvelmora_webengine.so" ] || fail "missing lib/velmora/libvelmora_webengine.so"
 

@@ -74,5 +74,25 @@ TEST_F(ShippedTemplate, CarriesThePageValues)
     EXPECT_EQ(Captures(QStringLiteral("<h1>([^<]*)</h1>")), QStringList{QStringLiteral("Join &amp; win")});
 }
 
+TEST_F(ShippedTemplate, HasAHoneypotPeopleNeitherSeeNorReach)
+{
+    const QRegularExpression trap(QStringLiteral(
+        "<div class=\"(\\w+)\" aria-hidden=\"true\">\\s*<label>[^<]*<input ([^>]*name=\"website\"[^>]*)>\\s*</label>\\s*</div>"));
+    const QRegularExpressionMatch match = trap.match(page);
+    ASSERT_TRUE(match.hasMatch());
+    const QString attributes = match.captured(2);
+    for (const char* a : {"type=\"text\"", "autocomplete=\"off\"", "tabindex=\"-1\"", "value=\"\""})
+        EXPECT_TRUE(attributes.contains(QLatin1String(a))) << a;
+    EXPECT_FALSE(attributes.contains(QLatin1String("data-section"))) << "not written into the mail body";
+    // Its class moves it out of sight.
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\.%1 \\{[^}]*left: -\\d+px").arg(match.captured(1)))));
+    EXPECT_EQ(page.count(QLatin1String("name=\"website\"")), 1);
+}
+
+TEST_F(ShippedTemplate, PostsToTheProgramsOwnHandler)
+{
+    EXPECT_EQ(Captures(QStringLiteral("<form [^>]*action=\"([^\"]*)\"")), QStringList{QStringLiteral("/cgi-bin/velmora-formmail")});
+}
+
 } // namespace
 } // namespace velmora
