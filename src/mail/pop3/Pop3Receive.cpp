@@ -4,13 +4,16 @@
 #include "mail/transport/MailRun.h"
 #include "mail/transport/MailRunGuard.h"
 #include "mail/message/MimeReader.h"
+#include "mail/pop3/Pop3ParseQueue.h"
 #include "mail/pop3/Pop3Session.h"
 #include "mail/progress/ProgressFigures.h"
 #include "mail/progress/ProgressSink.h"
 #include "mail/transport/TcpLineSocket.h"
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <iterator>
 
@@ -111,18 +114,38 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
     }
     QSet<QString> knownIds = KnownMessageIds(list);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
+    // Messages are parsed and judged on a worker, in fetch order, while the socket goes on with
+    // the next one; accepted and knownIds belong to the worker until the queue is drained.
+    Pop3ParseQueue parser([&](int, const QByteArray& raw, qint64 fetchedAtMs) {
+        const QDateTime receivedAt = QDateTime::fromMSecsSinceEpoch(fetchedAtMs);
+        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
+            && deleteFlag;
+    });
     const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
-        session.setMessageHandler([&](int, const QByteArray& raw) {
-            const QDateTime receivedAt = QDateTime::currentDateTime();
-            return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
-                && deleteFlag;
+        session.setMessageHandler([&](int index, const QByteArray& raw) {
+            parser.push(index, raw, QDateTime::currentMSecsSinceEpoch());
+            return false; // decided once parsed, below
+        });
+        session.setLateDecisions([&](std::vector<int>& toDelete, QString& error) {
+            try {
+                toDelete = parser.finish();
+                return true;
+            } catch (const std::exception& e) {
+                error = QString::fromLocal8Bit(e.what()); // thrown again below, once the session has ended
+                return false;
+            } catch (...) {
+                return false;
+            }
         });
         if (deleteFlag && options.storeBeforeDelete)
             session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
     });
+    parser.drain(); // after a cancel or an error, what was fetched is still judged
     list.reserve(list.size() + accepted.size());
     std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
     report(options, result);
+    if (const std::exception_ptr failure = parser.failure())
+        std::rethrow_exception(failure);
     return result.ok();
 }
 
