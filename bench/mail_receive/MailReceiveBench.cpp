@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,16 @@ QString join(const std::vector<double>& values)
     return texts.join(QLatin1Char(' '));
 }
 
+// CPU seconds (user and system) used so far by this process (all its threads) or by its children
+// that have ended.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto sum = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return sum(usage.ru_utime) + sum(usage.ru_stime);
+}
+
 int rounds()
 {
     const char* text = std::getenv("VELMORA_BENCH_ROUNDS");
@@ -159,8 +170,9 @@ int rounds()
 
 // One run of our route in keep mode, as "Receive submissions" runs it; the time in seconds, or a
 // negative value with why in failure.
-double receiveOnce(DovecotServer& dovecot, QString& failure)
+double receiveOnce(DovecotServer& dovecot, QString& failure, double* cpu = nullptr)
 {
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     velmora::TMailUnitList list;
     velmora::MailResult result;
@@ -169,6 +181,8 @@ double receiveOnce(DovecotServer& dovecot, QString& failure)
     const bool ok = velmora::ReceivePop3Mail(list, kMarker, dovecot.plainPort(), QStringLiteral("127.0.0.1"),
                                              DovecotServer::login(), DovecotServer::password(), false, options);
     const double took = seconds(start);
+    if (cpu)
+        *cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (!ok || list.size() != size_t(expectedUnits())) {
         failure = QStringLiteral("receiving failed (%1 units): %2").arg(list.size()).arg(result.text);
         return -1;
@@ -209,14 +223,17 @@ public:
     [[nodiscard]] const QString& problem() const { return problem_; }
 
     // Seconds taken, or a negative value with why in failure.
-    double run(QString& failure)
+    double run(QString& failure, double* cpu = nullptr)
     {
         QFile::remove(mbox_);
+        const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
         QProcess process;
         process.start(program_, {QStringLiteral("-C"), config_, QStringLiteral("bench")});
         const bool ran = process.waitForFinished(600000);
         const double took = seconds(start);
+        if (cpu)
+            *cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
         if (!ran || process.exitCode() != 0) {
             failure = QStringLiteral("mpop failed: ") + QString::fromUtf8(process.readAllStandardError());
             return -1;
@@ -246,17 +263,23 @@ void BM_ReceiveAgainstMpop(benchmark::State& state)
     }
     std::vector<double> ours;
     std::vector<double> theirs;
+    std::vector<double> oursCpu; // CPU seconds of each run: time not spent waiting for the server
+    std::vector<double> theirsCpu;
     for (auto _ : state) {
         for (int round = 0; round < rounds(); ++round) {
             QString failure;
-            const double a = receiveOnce(*dovecot, failure);
-            const double b = a < 0 ? -1 : mpop.run(failure);
+            double cpuA = 0;
+            double cpuB = 0;
+            const double a = receiveOnce(*dovecot, failure, &cpuA);
+            const double b = a < 0 ? -1 : mpop.run(failure, &cpuB);
             if (a < 0 || b < 0) {
                 state.SkipWithError(qPrintable(failure));
                 return;
             }
             ours.push_back(a);
             theirs.push_back(b);
+            oursCpu.push_back(cpuA);
+            theirsCpu.push_back(cpuB);
         }
     }
     const double ourMedian = median(ours);
@@ -265,13 +288,16 @@ void BM_ReceiveAgainstMpop(benchmark::State& state)
     state.counters["mpop_median_s"] = mpopMedian;
     state.counters["ratio"] = ourMedian / mpopMedian;
     comparisonLine = QStringLiteral("receive %1 submissions, keep mode, %2 alternating runs each: ReceivePop3Mail "
-                                    "median %3 s (%4), mpop to an mbox on tmpfs median %5 s (%6), ratio ours/mpop %7")
+                                    "median %3 s (%4; CPU median %5 s), mpop to an mbox on tmpfs median %6 s (%7; CPU "
+                                    "median %8 s), ratio ours/mpop %9")
                          .arg(kMessages)
                          .arg(ours.size())
                          .arg(ourMedian, 0, 'f', 3)
                          .arg(join(ours))
+                         .arg(median(oursCpu), 0, 'f', 3)
                          .arg(mpopMedian, 0, 'f', 3)
                          .arg(join(theirs))
+                         .arg(median(theirsCpu), 0, 'f', 3)
                          .arg(ourMedian / mpopMedian, 0, 'f', 2);
 }
 BENCHMARK(BM_ReceiveAgainstMpop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -28,11 +28,13 @@ QByteArray crlf(QByteArray text)
     return text;
 }
 
-QByteArray form(int i, const QByteArray& id, const QByteArray& profile, const QByteArray& note)
+QByteArray form(int i, const QByteArray& id, const QByteArray& profile, const QByteArray& note, bool dated = true)
 {
     const QByteArray n = QByteArray::number(i);
     QByteArray head = "From: Visitor " + n + " <v" + n + "@example.org>\nSender: Web <www@site.example>\n"
-                      "To: form@site.example\nDate: Mon, 14 Dec 2026 09:" + QByteArray::number(10 + i % 50) + ":00 +0100\n";
+                      "To: form@site.example\n";
+    if (dated)
+        head += "Date: Mon, 14 Dec 2026 09:" + QByteArray::number(10 + i % 50) + ":00 +0100\n";
     if (!id.isEmpty())
         head += "Message-Id: " + id + "\n";
     head += "Subject: =?utf-8?Q?Anfrage_" + n + "_=C3=BC?=\nMIME-Version: 1.0\n";
@@ -46,7 +48,8 @@ QByteArray form(int i, const QByteArray& id, const QByteArray& profile, const QB
 }
 
 // The mailbox: forms of the profile, mixed with forms of another profile, messages without an id,
-// unreadable bytes, exact duplicates, a second form under an id already used and one large form.
+// unreadable bytes, exact duplicates, a second form under an id already used, forms without a date
+// and one large form.
 QList<QByteArray> mailbox()
 {
     const QByteArray marker = kMarker.toLatin1();
@@ -61,6 +64,8 @@ QList<QByteArray> mailbox()
             messages << messages.last(); // the same message again
         else if (i % 53 == 11)
             messages << form(i, "<m" + QByteArray::number(i - 1) + "@forms.example>", marker, "a second form");
+        else if (i % 31 == 13)
+            messages << form(i, id, marker, "no date: the time of arrival stands in", false);
         else if (i % 29 == 3)
             messages << form(i, {}, marker, "no id");
         else if (i % 10 == 9)
@@ -89,6 +94,7 @@ QStringList describe(const TMailUnitList& list)
 
 struct Sequential {
     QStringList units;
+    QList<bool> dateless; // per unit: no date of its own, so the route gives it the time of arrival
     QList<QByteArray> left; // what stays at the server when the accepted messages are deleted
 };
 
@@ -112,13 +118,33 @@ Sequential parseInTurn(const QList<QByteArray>& messages, qsizetype count)
             unit->Subject = m.subject;
             unit->Date = m.date;
             unit->Body = m.body;
+            const bool dateless = !m.date.isValid();
             accepted = AcceptReceivedUnit(list, known, std::move(unit), kMarker);
+            if (accepted)
+                out.dateless << dateless;
         }
         if (!accepted)
             out.left << messages[i];
     }
     out.units = describe(list);
     return out;
+}
+
+// describe(), with the date of each unit the model has as dateless checked to be a time of arrival
+// (since `since`) and left out, as the model leaves it.
+QStringList describeArrived(const TMailUnitList& list, const QList<bool>& dateless, const QDateTime& since)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList rows;
+    for (size_t i = 0; i < list.size(); ++i) {
+        TMailUnit unit = *list[i];
+        if (qsizetype(i) < dateless.size() && dateless[qsizetype(i)]) {
+            EXPECT_TRUE(unit.Date >= since && unit.Date <= now) << i;
+            unit.Date = QDateTime();
+        }
+        rows << describe(unit);
+    }
+    return rows;
 }
 
 struct ManyCase {
@@ -145,6 +171,7 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
     const Sequential expected = parseInTurn(messages, cancelled ? c.cancelAfter : messages.size());
     ASSERT_GT(expected.units.size(), 100);
 
+    const QDateTime before = QDateTime::currentDateTime();
     RecordingProgress progress(c.cancelAfter);
     MailResult result;
     QStringList given;
@@ -153,7 +180,7 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
     options.progress = &progress;
     options.result = &result;
     options.storeBeforeDelete = [&](const TMailUnitList& accepted, QString&) {
-        given = describe(accepted);
+        given = describeArrived(accepted, expected.dateless, before);
         inMailboxDuringStore = server.storedMessages().size();
         return true;
     };
@@ -164,7 +191,8 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
         << qPrintable(result.text);
 
     EXPECT_EQ(result.kind, cancelled ? MailErrorKind::Cancelled : MailErrorKind::None);
-    EXPECT_EQ(describe(list), expected.units);
+    ASSERT_TRUE(expected.dateless.contains(true));
+    EXPECT_EQ(describeArrived(list, expected.dateless, before), expected.units);
     const bool stores = c.deleteFlag && !cancelled;
     EXPECT_EQ(given, stores ? expected.units : QStringList());
     EXPECT_EQ(inMailboxDuringStore, stores ? messages.size() : -1);

@@ -82,20 +82,22 @@ MailResult runSession(int port, const QString& host, const QString& login, const
     return result;
 }
 
+// fetchedAtMs: when the message arrived; its date when the Date header is missing or unreadable.
 std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker,
-                                           const QDateTime& receivedAt)
+                                           qint64 fetchedAtMs)
 {
-    const ReceivedMessage message = MimeReader::Read(raw, marker, receivedAt);
+    // The time of arrival is turned into a local date only for a message that needs it.
+    ReceivedMessage message = MimeReader::Read(raw, marker);
     auto unit = std::make_unique<TMailUnit>();
     unit->Source = host;
-    unit->MessageId = message.messageId;
-    unit->FromAddress = message.fromAddress;
-    unit->FromName = message.fromName;
-    unit->RecipientAddress = message.senderAddress;
-    unit->RecipientName = message.senderName;
-    unit->Subject = message.subject;
-    unit->Date = message.date;
-    unit->Body = message.body;
+    unit->MessageId = std::move(message.messageId);
+    unit->FromAddress = std::move(message.fromAddress);
+    unit->FromName = std::move(message.fromName);
+    unit->RecipientAddress = std::move(message.senderAddress);
+    unit->RecipientName = std::move(message.senderName);
+    unit->Subject = std::move(message.subject);
+    unit->Date = message.date.isValid() ? message.date : QDateTime::fromMSecsSinceEpoch(fetchedAtMs);
+    unit->Body = std::move(message.body);
     return unit;
 }
 
@@ -117,8 +119,7 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
     // Messages are parsed and judged on a worker, in fetch order, while the socket goes on with
     // the next one; accepted and knownIds belong to the worker until the queue is drained.
     Pop3ParseQueue parser([&](int, const QByteArray& raw, qint64 fetchedAtMs) {
-        const QDateTime receivedAt = QDateTime::fromMSecsSinceEpoch(fetchedAtMs);
-        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
+        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, fetchedAtMs), marker)
             && deleteFlag;
     });
     const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
