@@ -5,7 +5,7 @@
 // these commands go out ahead in a bounded window, in the same order, and the replies are read in
 // order; otherwise one command waits for the reply to the one before. Only once every message has
 // been fetched, and the before-delete handler (when set) agreed, are the messages the handler
-// asked for marked with DELE i, and QUIT commits them. A second pass may fetch a few chosen
+// asked for (or the late decisions named) marked with DELE i, and QUIT commits them. A second pass may fetch a few chosen
 // messages whole (RETR i) after the first, before anything is deleted. After each message the progress callback
 // may ask to stop: the session then sends RSET and QUIT so nothing is deleted. Any error drops the
 // connection without QUIT, which deletes nothing either. Reply lines are bounded (kMaxReplyLine)
