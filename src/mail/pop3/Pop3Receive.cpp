@@ -4,13 +4,16 @@
 #include "mail/transport/MailRun.h"
 #include "mail/transport/MailRunGuard.h"
 #include "mail/message/MimeReader.h"
+#include "mail/pop3/Pop3ParseQueue.h"
 #include "mail/pop3/Pop3Session.h"
 #include "mail/progress/ProgressFigures.h"
 #include "mail/progress/ProgressSink.h"
 #include "mail/transport/TcpLineSocket.h"
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <iterator>
 
@@ -79,20 +82,22 @@ MailResult runSession(int port, const QString& host, const QString& login, const
     return result;
 }
 
+// fetchedAtMs: when the message arrived; its date when the Date header is missing or unreadable.
 std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString& host, const QString& marker,
-                                           const QDateTime& receivedAt)
+                                           qint64 fetchedAtMs)
 {
-    const ReceivedMessage message = MimeReader::Read(raw, marker, receivedAt);
+    // The time of arrival is turned into a local date only for a message that needs it.
+    ReceivedMessage message = MimeReader::Read(raw, marker);
     auto unit = std::make_unique<TMailUnit>();
     unit->Source = host;
-    unit->MessageId = message.messageId;
-    unit->FromAddress = message.fromAddress;
-    unit->FromName = message.fromName;
-    unit->RecipientAddress = message.senderAddress;
-    unit->RecipientName = message.senderName;
-    unit->Subject = message.subject;
-    unit->Date = message.date;
-    unit->Body = message.body;
+    unit->MessageId = std::move(message.messageId);
+    unit->FromAddress = std::move(message.fromAddress);
+    unit->FromName = std::move(message.fromName);
+    unit->RecipientAddress = std::move(message.senderAddress);
+    unit->RecipientName = std::move(message.senderName);
+    unit->Subject = std::move(message.subject);
+    unit->Date = message.date.isValid() ? message.date : QDateTime::fromMSecsSinceEpoch(fetchedAtMs);
+    unit->Body = std::move(message.body);
     return unit;
 }
 
@@ -111,18 +116,37 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
     }
     QSet<QString> knownIds = KnownMessageIds(list);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
+    // Messages are parsed and judged on a worker, in fetch order, while the socket goes on with
+    // the next one; accepted and knownIds belong to the worker until the queue is drained.
+    Pop3ParseQueue parser([&](int, const QByteArray& raw, qint64 fetchedAtMs) {
+        return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, fetchedAtMs), marker)
+            && deleteFlag;
+    });
     const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
-        session.setMessageHandler([&](int, const QByteArray& raw) {
-            const QDateTime receivedAt = QDateTime::currentDateTime();
-            return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, receivedAt), marker)
-                && deleteFlag;
+        session.setMessageHandler([&](int index, const QByteArray& raw) {
+            parser.push(index, raw, QDateTime::currentMSecsSinceEpoch());
+            return false; // decided once parsed, below
+        });
+        session.setLateDecisions([&](std::vector<int>& toDelete, QString& error) {
+            try {
+                toDelete = parser.finish();
+                return true;
+            } catch (const std::exception& e) {
+                error = QString::fromLocal8Bit(e.what()); // thrown again below, once the session has ended
+                return false;
+            } catch (...) {
+                return false;
+            }
         });
         if (deleteFlag && options.storeBeforeDelete)
             session.setBeforeDeleteHandler([&](QString& error) { return options.storeBeforeDelete(accepted, error); });
     });
+    parser.drain(); // after a cancel or an error, what was fetched is still judged
     list.reserve(list.size() + accepted.size());
     std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
     report(options, result);
+    if (const std::exception_ptr failure = parser.failure())
+        std::rethrow_exception(failure);
     return result.ok();
 }
 

@@ -310,6 +310,8 @@ void Pop3Session::cancel()
 
 void Pop3Session::fetchComplete()
 {
+    if (!inWholePass_ && !takeLateDecisions())
+        return;
     if (chooseWhole_ && !inWholePass_) {
         inWholePass_ = true;
         for (int index : chooseWhole_()) {
@@ -320,6 +322,28 @@ void Pop3Session::fetchComplete()
             return fillWholeWindow();
     }
     storeThenDelete();
+}
+
+bool Pop3Session::takeLateDecisions()
+{
+    if (!lateDecisions_)
+        return true;
+    std::vector<int> more;
+    QString error;
+    if (!lateDecisions_(more, error)) {
+        refuseStore(error);
+        return false;
+    }
+    std::vector<bool> marked(size_t(count_) + 1, false);
+    for (int index : toDelete_)
+        marked[size_t(index)] = true;
+    for (int index : more) {
+        if (index >= 1 && index <= count_ && !marked[size_t(index)]) {
+            marked[size_t(index)] = true;
+            toDelete_.push_back(index);
+        }
+    }
+    return true;
 }
 
 void Pop3Session::fillWholeWindow()
@@ -347,11 +371,15 @@ void Pop3Session::wholeMessageDone(int index)
 void Pop3Session::storeThenDelete()
 {
     QString error;
-    if (beforeDelete_ && !beforeDelete_(error)) {
-        storeError_ = error.isEmpty() ? QStringLiteral("The received messages could not be stored.") : error;
-        return queue(Command::Rset, 0); // nothing may be deleted
-    }
+    if (beforeDelete_ && !beforeDelete_(error))
+        return refuseStore(error);
     sendDeletions();
+}
+
+void Pop3Session::refuseStore(const QString& error)
+{
+    storeError_ = error.isEmpty() ? QStringLiteral("The received messages could not be stored.") : error;
+    queue(Command::Rset, 0); // nothing may be deleted
 }
 
 void Pop3Session::sendDeletions()

@@ -5,7 +5,7 @@
 // these commands go out ahead in a bounded window, in the same order, and the replies are read in
 // order; otherwise one command waits for the reply to the one before. Only once every message has
 // been fetched, and the before-delete handler (when set) agreed, are the messages the handler
-// asked for marked with DELE i, and QUIT commits them. A second pass may fetch a few chosen
+// asked for (or the late decisions named) marked with DELE i, and QUIT commits them. A second pass may fetch a few chosen
 // messages whole (RETR i) after the first, before anything is deleted. After each message the progress callback
 // may ask to stop: the session then sends RSET and QUIT so nothing is deleted. Any error drops the
 // connection without QUIT, which deletes nothing either. Reply lines are bounded (kMaxReplyLine)
@@ -33,6 +33,12 @@ public:
     // Called once after the last message was fetched, before the before-delete handler: the
     // numbers of the messages to fetch once more, whole (RETR), for a closer look.
     using WholeMessageChooser = std::function<std::vector<int>()>;
+    // Called once after the last message was fetched, before the whole-message pass and the
+    // before-delete handler, for a message handler that hands messages on and decides later: the
+    // numbers of further messages to delete, in fetch order (numbers outside the mailbox and
+    // repeats are ignored). False (with a text in error) ends the session as a refused store does:
+    // RSET and QUIT, nothing deleted, a result of kind Store.
+    using LateDecisions = std::function<bool(std::vector<int>& toDelete, QString& error)>;
 
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;            // outside message content
     static constexpr qint64 kMaxMessageSize = 100LL * 1024 * 1024;   // whatever LIST says
@@ -44,6 +50,7 @@ public:
     void setMessageHandler(MessageHandler handler) { onMessage_ = std::move(handler); }
     void setProgressHandler(ProgressHandler handler) { onProgress_ = std::move(handler); }
     void setBeforeDeleteHandler(BeforeDeleteHandler handler) { beforeDelete_ = std::move(handler); }
+    void setLateDecisions(LateDecisions decide) { lateDecisions_ = std::move(decide); }
     // Fetch only the headers (TOP i 0, RETR i when the server refuses TOP).
     void setHeadersOnly(bool headersOnly) { headersOnly_ = headersOnly; }
     // A second pass after the first: the messages `choose` names are fetched whole and handed to
@@ -94,9 +101,11 @@ private:
     void messageDone();
     void cancel();
     void fetchComplete();
+    [[nodiscard]] bool takeLateDecisions();
     void fillWholeWindow();
     void wholeMessageDone(int index);
     void storeThenDelete();
+    void refuseStore(const QString& error);
     void sendDeletions();
     void refuse(MailErrorKind kind, const QString& text, const QByteArray& reply);
     [[nodiscard]] QString redacted(const QByteArray& reply) const;
@@ -108,6 +117,7 @@ private:
     MessageHandler onMessage_;
     ProgressHandler onProgress_;
     BeforeDeleteHandler beforeDelete_;
+    LateDecisions lateDecisions_;
     WholeMessageChooser chooseWhole_;
     MessageHandler onWhole_;
     bool inWholePass_ = false;  // fetching the chosen messages whole
