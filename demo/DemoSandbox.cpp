@@ -4,6 +4,9 @@
 #include "DemoProfile.h"
 
 #include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/StoreFile.h"
+#include "shell/foundation/TextUtils.h"
+#include "webform/WebFormGenerator.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,12 @@ bool WriteBytes(const QString& path, const QByteArray& data)
     file.close();
     return QFile::rename(file.fileName(), path);
 }
+
+const char* const kThanksPage =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Thank you</title></head>\n"
+    "<body style=\"font: 16px/1.5 system-ui, sans-serif; max-width: 34rem; margin: 2rem auto\">\n"
+    "<h1>Thank you</h1>\n<p>Your form was sent. In Velmora, press <b>Receive submissions</b> to see it arrive.</p>\n"
+    "<p><a href=\"webform.htm\">Fill in another form</a></p>\n</body></html>\n";
 
 } // namespace
 
@@ -66,6 +75,68 @@ bool DemoSandbox::start()
     }
     profileId_ = profile.Id();
     return seedMailbox();
+}
+
+QString DemoSandbox::formHandlerConfigPath() const
+{
+    return root_ + QStringLiteral("/formmail.conf");
+}
+
+bool DemoSandbox::serveForm(const QString& handlerProgram)
+{
+    if (const QString reason = test::LighttpdServer::unavailableReason(); !reason.isEmpty()) {
+        error_ = reason;
+        return false;
+    }
+    formSmtp_ = std::make_unique<test::SmtpServer>(QStringLiteral("forms"), RandomLetters(16));
+    formSmtp_->deliverInto(pop3_->mailboxFolder());
+    if (!formSmtp_->start()) {
+        error_ = QStringLiteral("the web site's SMTP server did not start: ") + formSmtp_->error();
+        return false;
+    }
+    web_ = std::make_unique<test::LighttpdServer>(
+        handlerProgram, QMap<QString, QString>{{QStringLiteral("VELMORA_FORMMAIL_CONFIG"), formHandlerConfigPath()}});
+    if (!web_->start()) {
+        error_ = QStringLiteral("the web server did not start: ") + web_->error();
+        return false;
+    }
+    if (!writeFormPages())
+        return false;
+    formUrl_ = web_->baseUrl() + QStringLiteral("/webform.htm");
+    return true;
+}
+
+// The handler's configuration (the profile's form, mailed through the web site's SMTP server to
+// the demo mailbox), the generated form and the page the visitor returns to.
+bool DemoSandbox::writeFormPages()
+{
+    const QString thanks = web_->baseUrl() + QStringLiteral("/thanks.html");
+    const QByteArray config = QStringLiteral(
+        "; the demo form; the handler reads this file for every request\n"
+        "[form %1]\nrecipient = %2\nsender = forms@velmora-demo.example\nreturn = %3\n"
+        "[smtp]\nhost = 127.0.0.1\nport = %4\nsecurity = none\n"
+        "[limits]\nmax_request_bytes = 65536\nper_address_per_hour = 100\nspool = %5\n")
+        .arg(profileId_, test::DovecotServer::login() + QStringLiteral("@velmora-demo.example"), thanks)
+        .arg(formSmtp_->plainAuthPort())
+        .arg(root_ + QStringLiteral("/spool"))
+        .toUtf8();
+    WebFormContent content;
+    content.formStructure = LoadFormStruct(profileId_);
+    content.recipient = test::DovecotServer::login() + QStringLiteral("@velmora-demo.example");
+    content.profileId = profileId_;
+    content.title = QStringLiteral("Spring workshops: sign-up");
+    content.returnUrl = thanks;
+    const std::optional<QString> page =
+        WebFormGenerator::Generate(ReadWholeFile(ProgramFilePath(StoreFileName::WebFormTemplate)), content);
+    const QString www = web_->documentRoot();
+    if (!page || !WriteBytes(formHandlerConfigPath(), config)
+        || !QFile::setPermissions(formHandlerConfigPath(), QFile::ReadOwner | QFile::WriteOwner)
+        || !WriteBytes(www + QStringLiteral("/webform.htm"), page->toUtf8())
+        || !WriteBytes(www + QStringLiteral("/thanks.html"), kThanksPage)) {
+        error_ = QStringLiteral("cannot write the demo form's pages");
+        return false;
+    }
+    return true;
 }
 
 bool DemoSandbox::prepareFolders()

@@ -5,8 +5,14 @@
 // server receives is kept as an .eml file. The user's own data and settings are never touched:
 // start() points XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME of this process into the folder,
 // and programEnvironment() does the same for the program.
+//
+// serveForm() also publishes the demo profile's web form: lighttpd on a loopback port serves the
+// webform.htm that "Create submission form" makes and runs the form handler (velmora-formmail),
+// which mails each form through an SMTP server of its own that delivers into the Dovecot mailbox,
+// so a form filled in a browser arrives with the next "Receive submissions".
 
 #include "mailsupport/DovecotServer.h"
+#include "mailsupport/LighttpdServer.h"
 #include "mailsupport/SmtpServer.h"
 
 #include <QProcessEnvironment>
@@ -30,6 +36,13 @@ public:
     // Starts both servers, seeds the mailbox and writes the profile. False with error().
     [[nodiscard]] bool start();
     [[nodiscard]] const QString& error() const { return error_; }
+
+    // After start(): serves the demo form through handlerProgram (velmora-formmail). False with
+    // error() when it cannot (no lighttpd); the rest of the demo works without it.
+    [[nodiscard]] bool serveForm(const QString& handlerProgram);
+    // The address of the served form, empty before serveForm() succeeded.
+    [[nodiscard]] const QString& formUrl() const { return formUrl_; }
+    [[nodiscard]] QString formHandlerConfigPath() const;
 
     [[nodiscard]] const QString& profileId() const { return profileId_; }
     [[nodiscard]] QString dataHome() const;
@@ -57,10 +70,14 @@ private:
     [[nodiscard]] bool prepareFolders();
     [[nodiscard]] bool startServers();
     [[nodiscard]] bool seedMailbox();
+    [[nodiscard]] bool writeFormPages();
 
     QString root_;
     std::unique_ptr<test::DovecotServer> pop3_;
     std::unique_ptr<test::SmtpServer> smtp_;
+    std::unique_ptr<test::SmtpServer> formSmtp_; // the web site's mail server: delivers into the mailbox
+    std::unique_ptr<test::LighttpdServer> web_;
+    QString formUrl_;
     QString profileId_;
     QString error_;
     int collected_ = 0;

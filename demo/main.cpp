@@ -1,6 +1,8 @@
 // velmora-demo: the whole job on this computer without a mail server of your own. Starts a real
 // Dovecot (POP3) with about thirty submissions of a demo web form and a real aiosmtpd (SMTP) on free
-// loopback ports, writes a demo profile into a data folder of its own, starts Velmora on it and,
+// loopback ports, writes a demo profile into a data folder of its own, serves the profile's web form
+// through the form handler on a loopback lighttpd (its mail lands in the Dovecot mailbox), prints
+// the form's address, starts Velmora on it and,
 // when Velmora ends, stops the servers and removes the demo folder. Every message that Velmora
 // sends is kept as an .eml file in the folder printed at the start.
 //
@@ -109,7 +111,18 @@ void Say(const QString& text)
     std::fflush(stdout);
 }
 
-void Introduce(velmora::demo::DemoSandbox& sandbox)
+// The form line of the introduction: its address, or why there is none.
+QString FormLine(const velmora::demo::DemoSandbox& sandbox, const QString& formError)
+{
+    if (sandbox.formUrl().isEmpty())
+        return QStringLiteral("  web form:               not served (%1)\n").arg(formError);
+    return QStringLiteral("  web form:               %1\n"
+                          "      open it in a browser, fill it in and press Send; then, in Velmora,\n"
+                          "      Receive submissions shows it (the handler is velmora-formmail behind lighttpd)\n")
+        .arg(sandbox.formUrl());
+}
+
+void Introduce(velmora::demo::DemoSandbox& sandbox, const QString& formError)
 {
     Say(QStringLiteral(
             "\nVelmora demo\n"
@@ -117,7 +130,7 @@ void Introduce(velmora::demo::DemoSandbox& sandbox)
             "  SMTP server (aiosmtpd): 127.0.0.1:%3\n"
             "  demo profile:           \"%4\" (%5)\n"
             "  data folder:            %6\n"
-            "  mail that Velmora sends lands in:\n      %7\n\n"
+            "  mail that Velmora sends lands in:\n      %7\n%8\n"
             "Try: Profile operator > Receive submissions; open a form; Reply to all forms; Send replies;\n"
             "look at the .eml files in the folder above; then Profile database > search by e-mail or period.\n"
             "Closing Velmora or pressing Ctrl+C here ends the demo and removes its folder.\n")
@@ -125,7 +138,7 @@ void Introduce(velmora::demo::DemoSandbox& sandbox)
             .arg(sandbox.pop3Server().storedMessages().size())
             .arg(sandbox.smtpServer().startTlsPort())
             .arg(QString::fromUtf8(velmora::demo::DemoProfile::Name), sandbox.profileId(), sandbox.dataHome(),
-                 sandbox.sentMailFolder()));
+                 sandbox.sentMailFolder(), FormLine(sandbox, formError)));
 }
 
 // Runs the program on the sandbox until it ends or a stop signal ends it, keeping the sent mail
@@ -177,15 +190,16 @@ int RunProgram(velmora::demo::DemoSandbox& sandbox, const QString& program)
 }
 
 // The demo from start to end; its exit status.
-int RunDemo(const QString& program)
+int RunDemo(const QString& program, const QString& handler)
 {
     const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-demo-") + velmora::RandomLetters(8));
     int status = 1;
     {
         velmora::demo::DemoSandbox sandbox(root);
         if (sandbox.start()) {
+            const QString formError = sandbox.serveForm(handler) ? QString() : sandbox.error();
             if (stopRequested == 0) {
-                Introduce(sandbox);
+                Introduce(sandbox, formError);
                 status = RunProgram(sandbox, program);
             }
             Say(QStringLiteral("velmora-demo: stopping the mail servers."));
@@ -221,5 +235,5 @@ int main(int argc, char** argv)
         Say(QStringLiteral("velmora-demo: %1 is missing; build it first").arg(program));
         return 1;
     }
-    return RunDemo(program);
+    return RunDemo(program, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-formmail")));
 }

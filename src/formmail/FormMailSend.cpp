@@ -1,8 +1,7 @@
 #include "formmail/FormMailSend.h"
 
-#include "mail/smtp/SmtpSession.h"
-#include "mail/transport/MailRun.h"
-#include "mail/transport/TcpLineSocket.h"
+#include "mail/progress/QuietProgress.h"
+#include "mail/smtp/SmtpRun.h"
 
 #include <QFile>
 #include <QHostInfo>
@@ -11,26 +10,6 @@
 namespace velmora::formmail {
 
 namespace {
-
-// The one message of a handler's run.
-class SingleOutbox : public SmtpOutbox {
-public:
-    explicit SingleOutbox(const ComposedMail& mail) : mail_(mail) {}
-    bool hasNext() const override { return !taken_; }
-    MailResult takeNext(ComposedMail& mail) override
-    {
-        taken_ = true;
-        mail = mail_;
-        return MailResult{};
-    }
-    void messageSent() override { sent_ = true; }
-    [[nodiscard]] bool sent() const { return sent_; }
-
-private:
-    const ComposedMail& mail_;
-    bool taken_ = false;
-    bool sent_ = false;
-};
 
 MailResult SendSmtp(const SmtpSettings& smtp, const ComposedMail& mail)
 {
@@ -45,14 +24,20 @@ MailResult SendSmtp(const SmtpSettings& smtp, const ComposedMail& mail)
     settings.localHostName = QHostInfo::localHostName();
     MailTimeouts timeouts;
     timeouts.connect = std::chrono::seconds(15);
-    TcpLineSocket socket;
-    SingleOutbox outbox(mail);
-    SmtpSession session(socket, settings, outbox);
-    MailResult result = MailRun(timeouts).run(session);
-    // The server's acceptance is what counts: a connection lost after it (during QUIT) sent the mail.
-    if (!result.ok() && outbox.sent())
+    QuietProgress progress;
+    const auto source = [&mail](size_t, ComposedMail& next) {
+        next = mail;
         return MailResult{};
-    return result;
+    };
+    const std::optional<SmtpRunOutcome> outcome = RunSmtp(settings, 1, source, progress, {}, timeouts);
+    if (!outcome)
+        return MailResult{MailErrorKind::Network, QStringLiteral("no SMTP server is configured"), {}};
+    // The server's acceptance is what counts: a connection lost after it (during QUIT) sent the mail.
+    if (outcome->accepted == 1)
+        return MailResult{};
+    if (outcome->result.ok())
+        return MailResult{MailErrorKind::Protocol, QStringLiteral("the SMTP server did not take the form"), {}};
+    return outcome->result;
 }
 
 MailResult SendWithSendmail(const QString& path, const ComposedMail& mail)

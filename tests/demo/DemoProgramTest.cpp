@@ -4,11 +4,13 @@
 // the servers, removes every folder and ends with status 0 and "Demo stopped; folders removed.",
 // also when `make demo` started it on a terminal: make then ends with status 0 too, no "Error".
 #include "DemoSandbox.h"
+#include "formmail/HttpClient.h"
 #include "mailsupport/QtPrinting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
 
@@ -123,6 +125,15 @@ TEST_F(DemoProgramTest, NoPasswordInTheProcessListQuietBrowserEngineAndCtrlCEnds
     ASSERT_NE(smtp, 0);
     for (const qint64 pid : AllProcesses())
         EXPECT_FALSE(ProcFile(pid, "cmdline").contains(demo::DemoSandbox::smtpPassword().toUtf8())) << pid;
+    // The form address printed serves the generated form through the handler.
+    if (LighttpdServer::unavailableReason().isEmpty()) {
+        const QRegularExpressionMatch form =
+            QRegularExpression(QStringLiteral("web form: +(http://127\\.0\\.0\\.1:\\d+/webform\\.htm)\n")).match(QString::fromUtf8(out));
+        ASSERT_TRUE(form.hasMatch()) << out.toStdString();
+        const formmail::test::HttpAnswer page = formmail::test::Http(form.captured(1), "GET");
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(page.body.contains("action=\"/cgi-bin/velmora-formmail\"")) << page.body.toStdString();
+    }
     const QList<QByteArray> environment = ProcFile(program, "environ").split('\0');
     EXPECT_TRUE(environment.contains("QT_LOGGING_RULES=qt.webengine*=false;js=false"));
     EXPECT_TRUE(environment.contains("QTWEBENGINE_CHROMIUM_FLAGS=--disable-logging --log-level=3"));

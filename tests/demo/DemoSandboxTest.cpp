@@ -5,6 +5,7 @@
 #include "DemoMailbox.h"
 #include "DemoSandbox.h"
 
+#include "formmail/HttpClient.h"
 #include "mail/pop3/Pop3Receive.h"
 #include "mail/smtp/SmtpRoute.h"
 #include "mail/smtp/SmtpRun.h"
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,55 @@ TEST_F(DemoSandboxTest, SentMailIsKeptAsFilesInTheFolderNamed)
     EXPECT_EQ(raw, Sandbox().smtpServer().messages().at(0).raw);
     EXPECT_TRUE(raw.contains("Subject: Your place at the spring workshops"));
     EXPECT_EQ(Sandbox().smtpServer().messages().at(0).login, demo::DemoSandbox::smtpLogin());
+}
+
+// The demo's web form, served through the form handler: what a newcomer sends from it reaches the
+// demo mailbox (not the folder of mail Velmora sends) and arrives with the next receive.
+TEST_F(DemoSandboxTest, FormSentFromTheServedPageArrivesWithTheNextReceive)
+{
+    if (const QString reason = LighttpdServer::unavailableReason(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ASSERT_TRUE(Sandbox().serveForm(QStringLiteral(VELMORA_FORMMAIL_PROGRAM))) << Sandbox().error().toStdString();
+    const QUrl formUrl(Sandbox().formUrl());
+    const formmail::test::HttpAnswer page = formmail::test::Http(formUrl.toString(), "GET");
+    ASSERT_EQ(page.status, 200);
+    ASSERT_TRUE(page.body.contains("name=\"tbID\" value=\"" + Id().toUtf8() + '"'));
+    ASSERT_TRUE(page.body.contains("action=\"/cgi-bin/velmora-formmail\""));
+
+    const QList<std::pair<QString, QString>> typed{{QStringLiteral("tbID"), Id()},
+                                                   {QStringLiteral("email"), QStringLiteral("mei.tanaka@example.jp")},
+                                                   {QStringLiteral("name"), QStringLiteral("田中 芽衣")},
+                                                   {QStringLiteral("workshop"), QStringLiteral("Töpfern & Glasur")},
+                                                   {QStringLiteral("message"), QStringLiteral("Vegetarian lunch, please.")}};
+    // The page's hidden return address goes along, as a browser sends it.
+    const QRegularExpressionMatch back = QRegularExpression(QStringLiteral("name=\"redirect\" value=\"([^\"]+)\""))
+                                             .match(QString::fromUtf8(page.body));
+    ASSERT_TRUE(back.hasMatch());
+    QByteArray form = "redirect=" + QUrl::toPercentEncoding(back.captured(1));
+    for (const auto& [name, value] : typed)
+        form += '&' + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    const int sentBefore = int(Sandbox().smtpServer().messages().size());
+    const formmail::test::HttpAnswer answer = formmail::test::Http(formUrl.resolved(QUrl(QStringLiteral("/cgi-bin/velmora-formmail"))).toString(), "POST", form);
+    ASSERT_EQ(answer.status, 303) << answer.body.toStdString();
+    EXPECT_EQ(answer.location, back.captured(1).toUtf8());
+    EXPECT_EQ(formmail::test::Http(back.captured(1), "GET").status, 200);
+    EXPECT_EQ(Sandbox().smtpServer().messages().size(), sentBefore);
+
+    const RPOP3Host in = DecodeRecord<RPOP3Host>(LoadPop3List(Id()).at(0));
+    TMailUnitList units;
+    MailResult result;
+    Pop3ReceiveOptions options;
+    options.result = &result;
+    ASSERT_TRUE(ReceivePop3Mail(units, Id(), in.Port, in.Host, in.Login, UnprotectPassword(in.Password), false, options))
+        << result.text.toStdString();
+    const auto arrived = std::find_if(units.begin(), units.end(), [&](const auto& unit) {
+        return GetFieldValue(QStringLiteral("email"), unit->Body) == typed.at(1).second;
+    });
+    ASSERT_NE(arrived, units.end());
+    for (const auto& [name, value] : typed)
+        EXPECT_EQ(GetFieldValue(name, (*arrived)->Body), value) << name.toStdString();
+    // The mailbox as it was, for the other tests.
+    ASSERT_TRUE(DeletePop3Mail({(*arrived)->MessageId}, in.Port, in.Host, in.Login, UnprotectPassword(in.Password)));
 }
 
 // The SMTP server learns the demo's password from its environment, which only its user can read;

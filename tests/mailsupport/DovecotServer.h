@@ -41,6 +41,8 @@ public:
 
     // Drops a message into the mailbox; messages are served in the order they were added.
     [[nodiscard]] bool addMessage(const QByteArray& raw);
+    // The Maildir of the user login(), for a delivery agent of the test (SmtpServer::deliverInto).
+    [[nodiscard]] QString mailboxFolder() const { return maildir(); }
     // The raw text of every message still in the mailbox.
     [[nodiscard]] QList<QByteArray> storedMessages() const;
 

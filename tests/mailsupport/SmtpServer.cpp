@@ -63,9 +63,11 @@ bool SmtpServer::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kPasswordVariable), password_);
     process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   {ScriptPath(), QStringLiteral("--out"), dir_.path(), QStringLiteral("--cert"), certs.certPath(),
-                    QStringLiteral("--key"), certs.keyPath(), QStringLiteral("--user"), user_});
+    QStringList args{ScriptPath(), QStringLiteral("--out"), dir_.path(), QStringLiteral("--cert"), certs.certPath(),
+                     QStringLiteral("--key"), certs.keyPath(), QStringLiteral("--user"), user_};
+    if (!deliverInto_.isEmpty())
+        args << QStringLiteral("--deliver") << deliverInto_;
+    process_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("python3 did not start: ") + process_.errorString();
         return false;

@@ -32,6 +32,9 @@ public:
     SmtpServer(const SmtpServer&) = delete;
     SmtpServer& operator=(const SmtpServer&) = delete;
 
+    // Before start(): every accepted message is also delivered into this Maildir (a test
+    // Dovecot's mailboxFolder()), so it can be received again over POP3.
+    void deliverInto(const QString& maildir) { deliverInto_ = maildir; }
     // Starts the server and waits until it listens; false with error() when it could not.
     [[nodiscard]] bool start();
     [[nodiscard]] const QString& error() const { return error_; }
@@ -57,6 +60,7 @@ private:
 
     QString user_;
     QString password_;
+    QString deliverInto_;
     QTemporaryDir dir_;
     QProcess process_;
     QString error_;

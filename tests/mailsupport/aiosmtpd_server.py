@@ -12,6 +12,9 @@ message is held before it is answered: the server writes OUT/held and answers on
 gone (a reply to DATA that takes its time). The chosen ports are written to OUT/ready.json once the
 listeners answer. The server stops when its standard input closes (its parent ended); an interrupt
 from the terminal (Ctrl+C) is left to the parent, which then closes that input.
+With --deliver MAILDIR each accepted message is also delivered into that Maildir (written to its
+tmp/ folder, then renamed into new/, owned like the Maildir), so a POP3 server serving it (the test
+Dovecot) hands it out at once: the whole way from sender to mailbox.
 The password comes in the environment variable VELMORA_SMTP_FIXTURE_PASSWORD, never on the command
 line, which every user of the machine can read.
 """
@@ -27,6 +30,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 import warnings
 import logging
 
@@ -81,11 +85,27 @@ def summary_of(content):
     }
 
 
+def deliver(maildir, number, content):
+    """Puts one message into a Maildir the way a delivery agent does: a unique name, the whole
+    file written and synced in tmp/, then renamed into new/ (readers never see half a message)."""
+    owner = os.stat(maildir)
+    name = "%d.M%06dP%dQ%d.velmora-smtp" % (int(time.time()), int(time.time() * 1e6) % 1000000, os.getpid(), number)
+    tmp = os.path.join(maildir, "tmp", name)
+    with open(tmp, "wb") as f:
+        f.write(content.replace(b"\r\n", b"\n"))
+        f.flush()
+        os.fsync(f.fileno())
+    if os.geteuid() == 0:
+        os.chown(tmp, owner.st_uid, owner.st_gid)
+    os.rename(tmp, os.path.join(maildir, "new", name))
+
+
 class Recorder:
-    def __init__(self, out, listener, counter):
+    def __init__(self, out, listener, counter, maildir=None):
         self.out = out
         self.listener = listener
         self.counter = counter
+        self.maildir = maildir
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower().startswith("refused"):
@@ -121,6 +141,8 @@ class Recorder:
         with open(path + ".tmp", "w", encoding="utf-8") as f:
             json.dump(record, f)
         os.rename(path + ".tmp", path)
+        if self.maildir:
+            deliver(self.maildir, number, content)
         return "250 OK"
 
 
@@ -161,6 +183,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--user", required=True)
+    parser.add_argument("--deliver", help="a Maildir that also receives every accepted message")
     args = parser.parse_args()
     password = os.environ.pop("VELMORA_SMTP_FIXTURE_PASSWORD", None)
     if password is None:
@@ -179,7 +202,7 @@ def main():
         for attempt in range(20):
             port = free_port()
             try:
-                controllers.append(start(Recorder(args.out, name, counter), port, auth, **kwargs))
+                controllers.append(start(Recorder(args.out, name, counter, args.deliver), port, auth, **kwargs))
                 ports[name] = port
                 break
             except Exception:  # the port was taken meanwhile: try another
