@@ -212,8 +212,9 @@ TEST(FindKeptSubmissionTest, FindsALineStartingWithTheId)
         write(c.bytes);
         const auto found = RecordLines::FindLineStartingWith(path, c.id.toUtf8() + '\x03', c.from);
         EXPECT_EQ(found ? std::optional(found->line) : std::nullopt, c.expected) << c.what;
-        if (found)
+        if (found) {
             EXPECT_EQ(c.bytes.mid(found->offset, found->line.size()), found->line) << c.what;
+        }
     }
 
     // The record's place in dbmain.vdb leads the scan of submperm.vdb; text is read as the store reads it.

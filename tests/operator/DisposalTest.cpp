@@ -88,8 +88,9 @@ TEST_P(FormViewDisposal, MovesOnByTheIndexRules)
     }
     const bool archived = QString::fromLatin1(c.command) == QLatin1String("actSubmList06");
     EXPECT_EQ(StoredDatabase().size(), archived ? 1 : 0);
-    if (archived)
+    if (archived) {
         EXPECT_EQ(StoredDatabase().value(0).Id, removedId);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
