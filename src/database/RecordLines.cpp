@@ -121,9 +121,9 @@ private:
 
 // The start of every line of bytes (a line ends at LF, CR LF or a lone CR), counted first so the
 // list is allocated once.
-std::vector<qsizetype> LineStarts(const char* begin, qsizetype size)
+LineStartTable<> LineStarts(const char* begin, qsizetype size)
 {
-    std::vector<qsizetype> starts;
+    LineStartTable<> starts;
     if (size == 0)
         return starts;
     starts.reserve(static_cast<size_t>(LineStartScanner().Count(begin, size) + 1));
@@ -361,7 +361,7 @@ void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
     ReadProbe() = std::move(probe);
 }
 
-const std::vector<qsizetype>& RecordLines::Starts() const
+const LineStartTable<>& RecordLines::Starts() const
 {
     if (!split_) {
         starts_ = LineStarts(bytes_.constData(), bytes_.size());
@@ -444,7 +444,7 @@ RecordPieces RecordLines::SplitRecord(QByteArrayView line)
 
 RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
 {
-    const std::vector<qsizetype>& all = Starts();
+    const LineStartTable<>& all = Starts();
     RecordLines subset;
     // Most of the buffer kept: share it. Only the lines up to that point are measured.
     qsizetype total = 0;
@@ -500,12 +500,7 @@ void RecordLines::AppendLine(QByteArrayView line)
 void RecordLines::RemoveFlagged(const std::vector<char>& flags)
 {
     (void)Starts();
-    size_t kept = 0;
-    for (size_t i = 0; i < starts_.size(); ++i) {
-        if (i >= flags.size() || !flags[i])
-            starts_[kept++] = starts_[i];
-    }
-    starts_.resize(kept);
+    starts_.RemoveIf([&flags](size_t i) { return i < flags.size() && flags[i]; });
 }
 
 bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayView& email) const
@@ -529,19 +524,20 @@ bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayV
 void RecordLines::Clear()
 {
     bytes_.clear();
-    starts_.clear();
-    starts_.shrink_to_fit();
+    starts_.Release();
     split_ = true;
 }
 
 QByteArray RecordLines::Joined() const
 {
     qsizetype total = 0;
-    for (const qsizetype start : Starts())
-        total += LengthAt(start) + 2;
+    const LineStartTable<>& starts = Starts();
+    for (size_t i = 0; i < starts.size(); ++i)
+        total += LengthAt(starts[i]) + 2;
     QByteArray out;
     out.reserve(total);
-    for (const qsizetype start : starts_) {
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype start = starts[i];
         out.append(bytes_.constData() + start, LengthAt(start));
         out.append("\r\n", 2);
     }

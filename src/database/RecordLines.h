@@ -1,6 +1,6 @@
 #pragma once
 // The lines of dbmain.vdb held as the file's own bytes: one buffer and where every line starts in
-// it. A million records stay one allocation plus a table of 8 bytes a line, a line is decoded only
+// it. A million records stay one allocation plus a table of 4 bytes a line, a line is decoded only
 // when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
 // A line's end is found when it is asked for: every buffer a list holds has a line break (or its
 // end) right after each of the list's lines.
@@ -13,6 +13,7 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
+#include "database/LineStartTable.h"
 #include "shell/foundation/RecordKinds.h"
 
 #include <QByteArray>
@@ -107,7 +108,7 @@ public:
     [[nodiscard]] static QString BytesToText(QByteArrayView bytes);
 
 private:
-    [[nodiscard]] const std::vector<qsizetype>& Starts() const;
+    [[nodiscard]] const LineStartTable<>& Starts() const;
     // The length of the line that starts at start in bytes_.
     [[nodiscard]] qsizetype LengthAt(qsizetype start) const;
     // True when span lies in bytes_ and a line break or the end of bytes_ follows it.
@@ -116,7 +117,7 @@ private:
     void AppendLine(QByteArrayView line);
 
     QByteArray bytes_;
-    mutable std::vector<qsizetype> starts_;
+    mutable LineStartTable<> starts_;
     mutable bool split_ = true; // false until the lines of a loaded file are found
 };
 
