@@ -119,14 +119,17 @@ private:
     uint64_t carryCr_ = 0;    // the last byte seen was a CR
 };
 
-// The start of every line of bytes (a line ends at LF, CR LF or a lone CR), counted first so the
-// list is allocated once.
+// The start of every line of bytes (a line ends at LF, CR LF or a lone CR). The table is sized
+// from the lines of the first MiB: counting the whole text first would read it from memory twice.
 LineStartTable<> LineStarts(const char* begin, qsizetype size)
 {
+    constexpr qsizetype Sample = qsizetype(1) << 20;
     LineStartTable<> starts;
     if (size == 0)
         return starts;
-    starts.reserve(static_cast<size_t>(LineStartScanner().Count(begin, size) + 1));
+    const qsizetype sample = std::min(size, Sample);
+    const double perByte = double(LineStartScanner().Count(begin, sample) + 1) / double(sample);
+    starts.reserve(static_cast<size_t>(perByte * double(size) * 1.1) + 16);
     starts.push_back(0);
     LineStartScanner().Scan(begin, size, 0, [&starts](qsizetype at) { starts.push_back(at); });
     return starts;
