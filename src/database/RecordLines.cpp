@@ -44,18 +44,95 @@ const char* FindLineBreak(const char* p, const char* end)
     return p;
 }
 
-// Adds the spans of every line of bytes: a line ends at LF, CR LF or a lone CR.
-void SplitLines(const char* begin, qsizetype size, std::vector<LineSpan>& spans)
-{
-    const char* const end = begin + size;
-    const char* p = begin;
-    while (p < end) {
-        const char* lineEnd = FindLineBreak(p, end);
-        spans.push_back({p - begin, lineEnd - p});
-        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
-            ++lineEnd;
-        p = lineEnd + 1;
+// Finds where lines start in a text read 64 bytes at a time, with a compare for CR and LF over
+// the whole 64 bytes at once. A line starts after an LF, and after a CR that no LF follows; the
+// text's first line is the caller's to count. The last bytes seen are carried from one call to
+// the next, so the text may arrive in pieces and a CR LF may be cut between two of them.
+class LineStartScanner {
+public:
+    static constexpr int Width = 64;
+
+    // Bit i set: a line starts at p[i]. Reads n bytes (1..64) of p.
+    uint64_t Next(const char* p, int n)
+    {
+        uint64_t cr = 0;
+        uint64_t lf = 0;
+        if (n == Width) {
+            Masks(p, cr, lf);
+        } else {
+            char padded[Width] = {};
+            std::memcpy(padded, p, static_cast<size_t>(n));
+            Masks(padded, cr, lf);
+        }
+        const uint64_t valid = n == Width ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        cr &= valid;
+        lf &= valid;
+        const uint64_t breaks = cr | lf;
+        const uint64_t afterBreak = (breaks << 1) | carryBreak_;
+        const uint64_t afterCr = (cr << 1) | carryCr_;
+        carryBreak_ = (breaks >> (n - 1)) & 1;
+        carryCr_ = (cr >> (n - 1)) & 1;
+        return afterBreak & ~(afterCr & lf) & valid;
     }
+
+    // Calls take(position) for every line start after the first in the bytes [begin, begin + size),
+    // position counted from offset.
+    template <class Take>
+    void Scan(const char* begin, qsizetype size, qsizetype offset, Take&& take)
+    {
+        for (qsizetype at = 0; at < size; at += Width) {
+            const int n = static_cast<int>(std::min<qsizetype>(Width, size - at));
+            for (uint64_t starts = Next(begin + at, n); starts != 0; starts &= starts - 1)
+                take(offset + at + __builtin_ctzll(starts));
+        }
+    }
+
+    // The number of line starts after the first in the bytes [begin, begin + size).
+    qsizetype Count(const char* begin, qsizetype size)
+    {
+        qsizetype count = 0;
+        for (qsizetype at = 0; at < size; at += Width)
+            count += __builtin_popcountll(Next(begin + at, static_cast<int>(std::min<qsizetype>(Width, size - at))));
+        return count;
+    }
+
+private:
+    static void Masks(const char* p, uint64_t& cr, uint64_t& lf)
+    {
+#ifdef __SSE2__
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        for (int k = 0; k < Width / 16; ++k) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            cr |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, crs)))) << (16 * k);
+            lf |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)))) << (16 * k);
+        }
+#else
+        for (int i = 0; i < Width; ++i) {
+            cr |= uint64_t(p[i] == '\r') << i;
+            lf |= uint64_t(p[i] == '\n') << i;
+        }
+#endif
+    }
+
+    uint64_t carryBreak_ = 0; // the last byte seen was a CR or an LF
+    uint64_t carryCr_ = 0;    // the last byte seen was a CR
+};
+
+// The start of every line of bytes (a line ends at LF, CR LF or a lone CR). The table is sized
+// from the lines of the first MiB: counting the whole text first would read it from memory twice.
+LineStartTable<> LineStarts(const char* begin, qsizetype size)
+{
+    constexpr qsizetype Sample = qsizetype(1) << 20;
+    LineStartTable<> starts;
+    if (size == 0)
+        return starts;
+    const qsizetype sample = std::min(size, Sample);
+    const double perByte = double(LineStartScanner().Count(begin, sample) + 1) / double(sample);
+    starts.reserve(static_cast<size_t>(perByte * double(size) * 1.1) + 16);
+    starts.push_back(0);
+    LineStartScanner().Scan(begin, size, 0, [&starts](qsizetype at) { starts.push_back(at); });
+    return starts;
 }
 
 constexpr qsizetype ReadBlock = qsizetype(1) << 20;
@@ -177,48 +254,10 @@ QByteArray ReadWholeStoreFile(const QString& path)
     return bytes;
 }
 
-// Counts the lines of a text that arrives in pieces, with the line ends of SplitLines.
-class LineCounter {
-public:
-    void Add(const char* p, qsizetype size)
-    {
-        const char* const end = p + size;
-        if (p < end && pendingCr_) {
-            pendingCr_ = false;
-            if (*p == '\n')
-                ++p; // the LF of a CR LF split between two pieces
-        }
-        while (p < end) {
-            const char* lineEnd = FindLineBreak(p, end);
-            if (lineEnd == end) {
-                open_ = true; // the line goes on in the next piece
-                return;
-            }
-            ++count_;
-            open_ = false;
-            if (*lineEnd == '\r' && lineEnd + 1 == end) {
-                pendingCr_ = true;
-                return;
-            }
-            if (*lineEnd == '\r' && lineEnd[1] == '\n')
-                ++lineEnd;
-            p = lineEnd + 1;
-        }
-    }
-    [[nodiscard]] qsizetype Count() const { return count_ + (open_ ? 1 : 0); }
-
-private:
-    qsizetype count_ = 0;  // lines ended so far
-    bool open_ = false;    // a line has begun and not ended
-    bool pendingCr_ = false;
-};
-
 } // namespace
 
-RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes))
+RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes)), starts_(LineStarts(bytes_.constData(), bytes_.size()))
 {
-    spans_.reserve(static_cast<size_t>(bytes_.size() / 64 + 1));
-    SplitLines(bytes_.constData(), bytes_.size(), spans_);
 }
 
 RecordLines RecordLines::Load(const QString& path)
@@ -238,9 +277,14 @@ qsizetype RecordLines::CountLines(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    LineCounter counter;
-    ReadBlocks(path, [&counter](QByteArrayView block) { counter.Add(block.data(), block.size()); });
-    return counter.Count();
+    LineStartScanner scanner;
+    qsizetype count = 0;
+    ReadBlocks(path, [&](QByteArrayView block) {
+        if (count == 0 && !block.isEmpty())
+            count = 1; // the first line
+        count += scanner.Count(block.data(), block.size());
+    });
+    return count;
 }
 
 void RecordLines::ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take)
@@ -320,14 +364,27 @@ void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
     ReadProbe() = std::move(probe);
 }
 
-const std::vector<LineSpan>& RecordLines::Spans() const
+const LineStartTable<>& RecordLines::Starts() const
 {
     if (!split_) {
-        spans_.reserve(static_cast<size_t>(bytes_.size() / 64 + 1));
-        SplitLines(bytes_.constData(), bytes_.size(), spans_);
+        starts_ = LineStarts(bytes_.constData(), bytes_.size());
         split_ = true;
     }
-    return spans_;
+    return starts_;
+}
+
+qsizetype RecordLines::LengthAt(qsizetype start) const
+{
+    const char* const begin = bytes_.constData();
+    return FindLineBreak(begin + start, begin + bytes_.size()) - (begin + start);
+}
+
+bool RecordLines::EndsLine(const LineSpan& span) const
+{
+    if (span.offset < 0 || span.length < 0 || span.offset + span.length > bytes_.size())
+        return false;
+    const qsizetype end = span.offset + span.length;
+    return end == bytes_.size() || bytes_[end] == '\r' || bytes_[end] == '\n';
 }
 
 LineSpan RecordLines::LineAt(QByteArrayView bytes, qsizetype position)
@@ -343,8 +400,8 @@ LineSpan RecordLines::LineAt(QByteArrayView bytes, qsizetype position)
 
 QByteArrayView RecordLines::Line(qsizetype index) const
 {
-    const LineSpan& span = Spans().at(static_cast<size_t>(index));
-    return QByteArrayView(bytes_.constData() + span.offset, span.length);
+    const qsizetype start = Starts().at(static_cast<size_t>(index));
+    return QByteArrayView(bytes_.constData() + start, LengthAt(start));
 }
 
 QString RecordLines::BytesToText(QByteArrayView bytes)
@@ -390,44 +447,63 @@ RecordPieces RecordLines::SplitRecord(QByteArrayView line)
 
 RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
 {
-    const std::vector<LineSpan>& all = Spans();
-    std::vector<LineSpan> spans;
-    spans.reserve(indices.size());
+    const LineStartTable<>& all = Starts();
+    RecordLines subset;
+    // Most of the buffer kept: share it. Only the lines up to that point are measured.
+    qsizetype total = 0;
+    for (const qsizetype i : indices) {
+        total += LengthAt(all.at(static_cast<size_t>(i)));
+        if (total * 2 >= bytes_.size()) {
+            subset.bytes_ = bytes_;
+            subset.starts_.reserve(indices.size());
+            for (const qsizetype j : indices)
+                subset.starts_.push_back(all.at(static_cast<size_t>(j)));
+            return subset;
+        }
+    }
+    // A few lines keep only their own bytes, not the whole file, each followed by LF.
+    subset.bytes_.reserve(total + static_cast<qsizetype>(indices.size()));
+    subset.starts_.reserve(indices.size());
     for (const qsizetype i : indices)
-        spans.push_back(all.at(static_cast<size_t>(i)));
-    return SubsetOfSpans(std::move(spans));
+        subset.AppendLine(Line(i));
+    return subset;
 }
 
 RecordLines RecordLines::SubsetOfSpans(std::vector<LineSpan> spans) const
 {
     RecordLines subset;
-    subset.spans_ = std::move(spans);
     qsizetype total = 0;
-    for (const LineSpan& span : subset.spans_)
+    bool wholeLines = true;
+    for (const LineSpan& span : spans) {
         total += span.length;
-    if (total * 2 >= bytes_.size()) {
+        wholeLines = wholeLines && EndsLine(span);
+    }
+    if (wholeLines && total * 2 >= bytes_.size()) {
         subset.bytes_ = bytes_; // most of a buffer of its own: share it
+        subset.starts_.reserve(spans.size());
+        for (const LineSpan& span : spans)
+            subset.starts_.push_back(span.offset);
         return subset;
     }
-    // A few lines keep only their own bytes, not the whole file.
-    subset.bytes_.reserve(total);
-    for (LineSpan& span : subset.spans_) {
-        const qsizetype offset = subset.bytes_.size();
-        subset.bytes_.append(bytes_.constData() + span.offset, span.length);
-        span.offset = offset;
-    }
+    // A few lines (or pieces of lines) keep only their own bytes, each followed by LF.
+    subset.bytes_.reserve(total + static_cast<qsizetype>(spans.size()));
+    subset.starts_.reserve(spans.size());
+    for (const LineSpan& span : spans)
+        subset.AppendLine(QByteArrayView(bytes_).sliced(span.offset, span.length));
     return subset;
+}
+
+void RecordLines::AppendLine(QByteArrayView line)
+{
+    starts_.push_back(bytes_.size());
+    bytes_.append(line);
+    bytes_.append('\n');
 }
 
 void RecordLines::RemoveFlagged(const std::vector<char>& flags)
 {
-    (void)Spans();
-    size_t kept = 0;
-    for (size_t i = 0; i < spans_.size(); ++i) {
-        if (i >= flags.size() || !flags[i])
-            spans_[kept++] = spans_[i];
-    }
-    spans_.resize(kept);
+    (void)Starts();
+    starts_.RemoveIf([&flags](size_t i) { return i < flags.size() && flags[i]; });
 }
 
 bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayView& email) const
@@ -451,20 +527,21 @@ bool RecordLines::LeadingPieces(qsizetype index, QByteArrayView& id, QByteArrayV
 void RecordLines::Clear()
 {
     bytes_.clear();
-    spans_.clear();
-    spans_.shrink_to_fit();
+    starts_.Release();
     split_ = true;
 }
 
 QByteArray RecordLines::Joined() const
 {
     qsizetype total = 0;
-    for (const LineSpan& span : Spans())
-        total += span.length + 2;
+    const LineStartTable<>& starts = Starts();
+    for (size_t i = 0; i < starts.size(); ++i)
+        total += LengthAt(starts[i]) + 2;
     QByteArray out;
     out.reserve(total);
-    for (const LineSpan& span : spans_) {
-        out.append(bytes_.constData() + span.offset, span.length);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype start = starts[i];
+        out.append(bytes_.constData() + start, LengthAt(start));
         out.append("\r\n", 2);
     }
     return out;

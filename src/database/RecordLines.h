@@ -1,7 +1,9 @@
 #pragma once
-// The lines of dbmain.vdb held as the file's own bytes: one buffer and the position of every line
-// in it. A million records stay one allocation plus a table of positions, a line is decoded only
+// The lines of dbmain.vdb held as the file's own bytes: one buffer and where every line starts in
+// it. A million records stay one allocation plus a table of 4 bytes a line, a line is decoded only
 // when it is shown or acted on, and writing the kept lines back copies their bytes unchanged.
+// A line's end is found when it is asked for: every buffer a list holds has a line break (or its
+// end) right after each of the list's lines.
 //
 // A file is read whole into one buffer with plain reads of 1 MiB (never mapped: a file that
 // another program shortens while it is held must not take the program down), and its lines are
@@ -11,6 +13,7 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
+#include "database/LineStartTable.h"
 #include "shell/foundation/RecordKinds.h"
 
 #include <QByteArray>
@@ -67,9 +70,9 @@ public:
     // change the file in the middle of a read. An empty function (the default) runs nothing.
     static void SetReadProbe(std::function<void(qsizetype)> probe);
 
-    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(Spans().size()); }
+    [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(Starts().size()); }
     // Any text at all is at least one line.
-    [[nodiscard]] bool isEmpty() const { return split_ ? spans_.empty() : bytes_.isEmpty(); }
+    [[nodiscard]] bool isEmpty() const { return split_ ? starts_.empty() : bytes_.isEmpty(); }
     // The text the lines stand in.
     [[nodiscard]] QByteArrayView Bytes() const { return bytes_; }
     [[nodiscard]] QByteArrayView Line(qsizetype index) const;
@@ -85,7 +88,8 @@ public:
     // A list of some of these lines, in the order given: sharing this buffer when it is the list's
     // own and most of it is kept, else with a buffer of its own.
     [[nodiscard]] RecordLines Subset(const std::vector<qsizetype>& indices) const;
-    // Likewise for lines given by their place in Bytes(), in the order given.
+    // Likewise for lines given by their place in Bytes(), in the order given. A span holds no CR
+    // or LF; one that does not reach a line break or the end of Bytes() gets a buffer of its own.
     [[nodiscard]] RecordLines SubsetOfSpans(std::vector<LineSpan> spans) const;
     // The line of Bytes() that holds the byte at position.
     [[nodiscard]] LineSpan LineAt(qsizetype position) const { return LineAt(bytes_, position); }
@@ -104,10 +108,16 @@ public:
     [[nodiscard]] static QString BytesToText(QByteArrayView bytes);
 
 private:
-    [[nodiscard]] const std::vector<LineSpan>& Spans() const;
+    [[nodiscard]] const LineStartTable<>& Starts() const;
+    // The length of the line that starts at start in bytes_.
+    [[nodiscard]] qsizetype LengthAt(qsizetype start) const;
+    // True when span lies in bytes_ and a line break or the end of bytes_ follows it.
+    [[nodiscard]] bool EndsLine(const LineSpan& span) const;
+    // Adds a line to a list with a buffer of its own.
+    void AppendLine(QByteArrayView line);
 
     QByteArray bytes_;
-    mutable std::vector<LineSpan> spans_;
+    mutable LineStartTable<> starts_;
     mutable bool split_ = true; // false until the lines of a loaded file are found
 };
 
