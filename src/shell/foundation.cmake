@@ -1,7 +1,7 @@
 # velmora_foundation: record codec, text and file helpers, profile store, password protection.
 # Qt Core only.
 set(FOUNDATION_FILES
-  RecordKinds.h TransportSecurity.h PasswordVault.h MessageBoxPort.h
+  RecordKinds.h TransportSecurity.h PasswordVault.h MessageBoxPort.h MessageKinds.h
   ConversionError.h
   RecordCodec.h RecordCodec.cpp RecordValueText.cpp
   TextUtils.h TextUtils.cpp

@@ -78,7 +78,7 @@ void OperatorController::RegisterCommands()
 
 void OperatorController::Refuse(const QString& text)
 {
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void OperatorController::Open()
