@@ -12,6 +12,7 @@ set(SHELL_WIDGET_FILES
   TLinkBand.h TLinkBand.cpp
   TLinkPanelManager.h TLinkPanelManager.cpp
   DialogFrame.h DialogFrame.cpp
+  ResultDialog.h ResultDialog.cpp
   TitleStripMover.h TitleStripMover.cpp
   ProgramPictures.h ProgramPictures.cpp
   ListRows.h ListRows.cpp
