@@ -2,7 +2,7 @@
 
 #include "mail/agents/MailAgentDetection.h"
 #include "mail/settings/ServerListRules.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
@@ -123,9 +123,7 @@ void OperatorController::LoadProfile(OperatorState& loaded)
 {
     loaded.CurrentProfile = DecodeRecord<RProfileUnit>(shell_.ProfileList[shell_.CurrentProfileIndex]);
     const QString id = loaded.CurrentProfile.Id;
-    if (!EnsureProfileFolder(id))
-        throw StoreWriteError(
-            QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
+    EnsureProfileFolderOrThrow(id);
     loaded.ProfileFolder = ProfileFolder(id);
     // A command that broke off is finished (or dropped) before any file of the folder is read.
     StoreCommit::Recover(loaded.ProfileFolder);
