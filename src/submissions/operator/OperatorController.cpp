@@ -200,7 +200,8 @@ void OperatorController::RebuildList()
         const auto submission = DecodeRecord<RMailUnitIn>(line);
         rows.append({submission.Email, submission.Name, submission.Replied == Yes});
     }
-    ports_.list.ShowSubmissionRows(rows);
+    state_.Checked.assign(static_cast<size_t>(rows.size()), 0);
+    ports_.list.ShowSubmissionRows(rows, state_);
     // An index that no longer points into the list leaves no form current.
     if (!state_.HasCurrentForm())
         state_.CurrentFormIndex = -1;
@@ -242,14 +243,20 @@ void OperatorController::ShowList()
 
 void OperatorController::SelectAll()
 {
-    if (!state_.SubmissionList.isEmpty())
-        ports_.list.SetAllSubmissionsChecked(true);
+    SetAllChecked(true);
 }
 
 void OperatorController::UnselectAll()
 {
-    if (!state_.SubmissionList.isEmpty())
-        ports_.list.SetAllSubmissionsChecked(false);
+    SetAllChecked(false);
+}
+
+void OperatorController::SetAllChecked(bool checked)
+{
+    if (state_.SubmissionList.isEmpty())
+        return;
+    state_.Checked.assign(static_cast<size_t>(state_.SubmissionList.size()), checked ? 1 : 0);
+    ports_.list.ChecksChanged();
 }
 
 void OperatorController::ShowForm()

@@ -81,7 +81,7 @@ QList<int> SubmissionDisposal::ChosenForms(Disposal disposal)
         return {};
     }
     QList<int> checked;
-    for (int row : ports_.list.CheckedSubmissionRows()) {
+    for (int row : state_.CheckedRows()) {
         if (row >= 0 && row < state_.SubmissionList.size())
             checked.append(row);
     }
