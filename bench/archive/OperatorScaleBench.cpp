@@ -206,7 +206,7 @@ void BM_MoveToDatabase(benchmark::State& state)
         if (forms == waiting)
             rig.commands.Run(QStringLiteral("actSubmList_Select"));
         else
-            rig.list.checked = {waiting / 2};
+            rig.list.Check({waiting / 2});
         rig.messages.calls.clear();
         state.ResumeTiming();
         const double ms = rig.Timed(QStringLiteral("actSubmList06"));

@@ -161,14 +161,17 @@ void BM_ListPageFillAndCheckAll(benchmark::State& state)
     for (int i = 0; i < kSubmissions; ++i)
         rows.append({QStringLiteral("visitor%1@example.org").arg(i), QStringLiteral("Visitor %1").arg(i), i % 5 == 0});
     TSubmissionListPage page{QIcon(), QIcon(), QIcon()};
+    OperatorState op;
     page.resize(600, 400);
     page.show();
     for (auto _ : state) {
-        page.ShowSubmissionRows(rows);
+        op.Checked.assign(kSubmissions, 0);
+        page.ShowSubmissionRows(rows, op);
         page.SelectSubmissionRow(kSubmissions - 1);
-        page.SetAllSubmissionsChecked(true);
+        op.Checked.assign(kSubmissions, 1);
+        page.ChecksChanged();
         QApplication::processEvents();
-        if (page.CheckedSubmissionRows().size() != kSubmissions) {
+        if (op.CheckedRows().size() != kSubmissions) {
             state.SkipWithError("not every row was checked");
             break;
         }

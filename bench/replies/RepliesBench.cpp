@@ -47,11 +47,9 @@ public:
     void CloseProgress() override {}
     bool CancelRequested() const override { return false; }
     QString GetAnswer(const QString&, const QString&, const QString&) override { return QStringLiteral("ok"); }
-    void ShowSubmissionRows(const QList<SubmissionRow>&) override {}
-    void CheckSubmissionRows(const QList<int>&) override {}
+    void ShowSubmissionRows(const QList<SubmissionRow>&, OperatorState&) override {}
+    void ChecksChanged() override {}
     void SelectSubmissionRow(int) override {}
-    QList<int> CheckedSubmissionRows() const override { return {}; }
-    void SetAllSubmissionsChecked(bool) override {}
     void SetListEmail(const QString&) override {}
     QString ListEmail() const override { return {}; }
     void FocusSubmissionList() override {}

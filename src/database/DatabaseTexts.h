@@ -2,19 +2,15 @@
 // The fixed texts of database mode: message-box kinds and captions, refusals, questions,
 // completions and the counter.
 
+#include "shell/foundation/MessageKinds.h"
+
 #include <QLatin1String>
 
 namespace velmora::DatabaseTexts {
 
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Warning{"warning"};
-inline constexpr QLatin1String Question{"question"};
-inline constexpr QLatin1String Info{"info"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
-inline constexpr QLatin1String Completed{"OPERATION COMPLETED"};
+using namespace MessageKinds;
+
 inline constexpr QLatin1String SearchCompleted{"SEARCH COMPLETED"};
-inline constexpr QLatin1String Cancel{"cancel"};
 
 inline constexpr QLatin1String NoProfileChosen{"You have not chosen a profile from the list."};
 inline constexpr QLatin1String NoRecords{"The database does not contain any records."};

@@ -2,7 +2,7 @@
 
 #include "profiles/ProfileListView.h"
 #include "profiles/ProfileMessages.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"

@@ -1,16 +1,13 @@
 #pragma once
 // Kinds, captions and texts of the messages shown by the profile settings commands.
 
+#include "shell/foundation/MessageKinds.h"
+
 #include <QLatin1String>
 
 namespace velmora::ProfileMessages {
 
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Warning{"warning"};
-inline constexpr QLatin1String Question{"question"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
-inline constexpr QLatin1String Cancel{"cancel"};
+using namespace MessageKinds;
 
 // Profile list.
 inline constexpr QLatin1String DeleteNothingChosen{"In order to delete a profile, you must choose one from the list."};

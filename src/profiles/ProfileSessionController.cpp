@@ -2,7 +2,7 @@
 
 #include "profiles/ProfileMessages.h"
 #include "profiles/ProfileSessionState.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/PasswordVault.h"
@@ -42,12 +42,6 @@ bool HasDefaultEntry(const LineList& lines)
             return true;
     }
     return false;
-}
-
-void RequireWritten(bool written, const QString& path)
-{
-    if (!written)
-        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(path).toStdString());
 }
 
 } // namespace
@@ -257,11 +251,11 @@ void ProfileSessionController::WriteProfileFiles(const QString& id)
                                   .toStdString());
     session_.IncomingList = *incoming;
     session_.OutgoingList = *outgoing;
-    RequireWritten(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
-    RequireWritten(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
-    RequireWritten(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));
-    RequireWritten(SaveSmtpList(id, session_.OutgoingList), ProfileFilePath(id, StoreFileName::Smtp));
-    RequireWritten(SaveReplyTemplates(id, session_.TemplateList), ProfileFilePath(id, StoreFileName::ReplyTemplates));
+    RequireSaved(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
+    RequireSaved(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
+    RequireSaved(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));
+    RequireSaved(SaveSmtpList(id, session_.OutgoingList), ProfileFilePath(id, StoreFileName::Smtp));
+    RequireSaved(SaveReplyTemplates(id, session_.TemplateList), ProfileFilePath(id, StoreFileName::ReplyTemplates));
 }
 
 void ProfileSessionController::StoreProfileLine(const GeneralPageValues& values)
@@ -286,15 +280,13 @@ void ProfileSessionController::Complete()
     if (!PassesChecks(values))
         return;
     const QString id = state_.CurrentProfile.Id;
-    if (!EnsureProfileFolder(id))
-        throw StoreWriteError(
-            QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
+    EnsureProfileFolderOrThrow(id);
     ApplySettings(values);
     WriteProfileFiles(id);
     ResetWorkingCopies();
     StoreProfileLine(values);
     open_ = false;
-    RequireWritten(SaveProfileList(state_.ProfileList), ProgramFilePath(StoreFileName::ProfileList));
+    RequireSaved(SaveProfileList(state_.ProfileList), ProgramFilePath(StoreFileName::ProfileList));
     ports_.shell.EnterStartPage();
 }
 

@@ -17,27 +17,18 @@ constexpr int HelpContext = 11;
 
 QLineEdit* AddBox(QVBoxLayout* layout, const QString& caption, const QString& objectName)
 {
-    auto* box = new QLineEdit;
-    box->setObjectName(objectName);
-    box->setAccessibleName(caption.chopped(2).trimmed());
-    box->setMinimumWidth(320);
+    QLineEdit* box = AddCaptionedBox(*layout, caption, objectName);
     // A name that cannot be changed looks it.
     box->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; color: #505050; }"));
-    auto* label = new QLabel(caption);
-    label->setBuddy(box);
-    layout->addWidget(label);
-    layout->addWidget(box);
     return box;
 }
 
 } // namespace
 
 TformFormStructField::TformFormStructField(QWidget* mainWindow, MessageBoxPort& messages)
-    : QDialog(mainWindow), mainWindow_(mainWindow), messages_(messages)
+    : ResultDialog(mainWindow, {}, QStringLiteral("TformFormStructField"), QStringLiteral("FIELD SETTINGS")),
+      mainWindow_(mainWindow), messages_(messages)
 {
-    setObjectName(QStringLiteral("TformFormStructField"));
-    setWindowTitle(QStringLiteral("FIELD SETTINGS"));
-    setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(BuildTitleStrip());
@@ -48,9 +39,6 @@ TformFormStructField::TformFormStructField(QWidget* mainWindow, MessageBoxPort& 
     title_ = AddBox(body, QStringLiteral("Field title (as seen by user) :"), QStringLiteral("txtFormField_Title"));
     layout->addLayout(body);
     layout->addWidget(BuildButtons());
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
     THelpWindow::SetHelpContext(this, HelpContext);
     setTabOrder(name_, title_);
     setTabOrder(title_, cancel_);
@@ -78,7 +66,7 @@ void TformFormStructField::Prepare(const FormFieldDialogValues& values)
     name_->setReadOnly(values.nameReadOnly);
     name_->setText(values.name);
     title_->setText(values.title);
-    result_->setText(QStringLiteral("cancel"));
+    ResetResult();
     if (mainWindow_)
         move(mainWindow_->frameGeometry().topLeft() + QPoint(5, 5));
     QLineEdit* first = values.nameReadOnly ? title_ : name_;
@@ -89,15 +77,9 @@ void TformFormStructField::Prepare(const FormFieldDialogValues& values)
 std::optional<FormFieldDialogValues> TformFormStructField::RunFieldDialog(const FormFieldDialogValues& values)
 {
     Prepare(values);
-    exec();
-    if (Result() != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return FormFieldDialogValues{name_->text(), title_->text(), values.nameReadOnly};
-}
-
-QString TformFormStructField::Result() const
-{
-    return result_->text();
 }
 
 void TformFormStructField::Confirm()
@@ -106,20 +88,14 @@ void TformFormStructField::Confirm()
         name_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Finish(QStringLiteral("ok"));
+    accept();
 }
 
-void TformFormStructField::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TformFormStructField::Finish(const QString& result)
+void TformFormStructField::done(int result)
 {
     // The name box is editable again for the next use of the dialog.
     name_->setReadOnly(false);
-    result_->setText(result);
-    done(result == QLatin1String("ok") ? QDialog::Accepted : QDialog::Rejected);
+    ResultDialog::done(result);
 }
 
 } // namespace velmora

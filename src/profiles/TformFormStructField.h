@@ -4,9 +4,8 @@
 
 #include "profiles/FormFieldDialogPort.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -15,7 +14,7 @@ namespace velmora {
 
 class MessageBoxPort;
 
-class TformFormStructField : public QDialog, public FormFieldDialogPort {
+class TformFormStructField : public ResultDialog, public FormFieldDialogPort {
     Q_OBJECT
 public:
     // mainWindow: the window the dialog is placed against (5 pixels in from its top left corner).
@@ -25,8 +24,6 @@ public:
 
     // Fills the boxes and places the dialog without showing it (RunFieldDialog starts with it).
     void Prepare(const FormFieldDialogValues& values);
-    // "ok" or "cancel" once the dialog has closed (lblResult).
-    [[nodiscard]] QString Result() const;
 
     [[nodiscard]] QLineEdit* NameBox() const { return name_; }
     [[nodiscard]] QLineEdit* TitleBox() const { return title_; }
@@ -34,13 +31,12 @@ public:
     [[nodiscard]] QPushButton* CancelButton() const { return cancel_; }
     [[nodiscard]] QToolButton* CloseButton() const { return close_; }
 
-    void reject() override;
+    void done(int result) override;
 
 private:
     QWidget* BuildTitleStrip();
     QWidget* BuildButtons();
     void Confirm();
-    void Finish(const QString& result);
 
     QWidget* mainWindow_;
     MessageBoxPort& messages_;
@@ -49,7 +45,6 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QToolButton* close_ = nullptr;
-    QLabel* result_ = nullptr;
 };
 
 } // namespace velmora

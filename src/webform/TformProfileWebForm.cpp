@@ -42,12 +42,9 @@ QString OpenHtmlFile(QWidget* parent, const QString& startPath)
 } // namespace
 
 TformProfileWebForm::TformProfileWebForm(QWidget* mainWindow, MessageBoxPort& messages)
-    : QDialog(mainWindow), mainWindow_(mainWindow), messages_(messages), chooser_(&OpenHtmlFile)
+    : ResultDialog(mainWindow, Qt::Tool, QStringLiteral("TformProfileWebForm"), WebFormTexts::DialogTitle),
+      mainWindow_(mainWindow), messages_(messages), chooser_(&OpenHtmlFile)
 {
-    setObjectName(QStringLiteral("TformProfileWebForm"));
-    setWindowTitle(WebFormTexts::DialogTitle);
-    setWindowFlag(Qt::Tool);
-    setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->addWidget(BuildTitleStrip());
@@ -57,9 +54,6 @@ TformProfileWebForm::TformProfileWebForm(QWidget* mainWindow, MessageBoxPort& me
     BuildBoxes(body);
     layout->addLayout(body);
     layout->addWidget(BuildButtons());
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
     setTabOrder(title_, recipient_);
     setTabOrder(recipient_, return_);
     setTabOrder(return_, template_);
@@ -128,7 +122,7 @@ void TformProfileWebForm::Prepare(const WebFormDialogValues& values)
     return_->setText(values.returnUrl);
     template_->setText(values.templatePath);
     template_->setCursorPosition(0);
-    result_->setText(QStringLiteral("cancel"));
+    ResetResult();
     if (mainWindow_)
         move(mainWindow_->frameGeometry().topLeft() + QPoint(5, 5));
     title_->setFocus(Qt::OtherFocusReason);
@@ -138,8 +132,7 @@ void TformProfileWebForm::Prepare(const WebFormDialogValues& values)
 std::optional<WebFormDialogValues> TformProfileWebForm::RunWebFormDialog(const WebFormDialogValues& values)
 {
     Prepare(values);
-    exec();
-    if (Result() != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return Values();
 }
@@ -147,11 +140,6 @@ std::optional<WebFormDialogValues> TformProfileWebForm::RunWebFormDialog(const W
 WebFormDialogValues TformProfileWebForm::Values() const
 {
     return {title_->text(), recipient_->text(), return_->text(), template_->text()};
-}
-
-QString TformProfileWebForm::Result() const
-{
-    return result_->text();
 }
 
 void TformProfileWebForm::ChooseTemplate()
@@ -171,18 +159,7 @@ void TformProfileWebForm::Confirm()
         (noRecipient ? static_cast<QWidget*>(recipient_) : chooseTemplate_)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Finish(QStringLiteral("ok"));
-}
-
-void TformProfileWebForm::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TformProfileWebForm::Finish(const QString& result)
-{
-    result_->setText(result);
-    done(result == QLatin1String("ok") ? QDialog::Accepted : QDialog::Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -5,11 +5,10 @@
 
 #include "webform/WebFormDialogPort.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -19,7 +18,7 @@ namespace velmora {
 
 class MessageBoxPort;
 
-class TformProfileWebForm : public QDialog, public WebFormDialogPort {
+class TformProfileWebForm : public ResultDialog, public WebFormDialogPort {
     Q_OBJECT
 public:
     // Asks for an HTML file, starting at this path; an empty text when none was chosen.
@@ -34,8 +33,6 @@ public:
     void Prepare(const WebFormDialogValues& values);
     // The boxes' texts.
     [[nodiscard]] WebFormDialogValues Values() const;
-    // "ok" or "cancel" once the dialog has closed (lblResult).
-    [[nodiscard]] QString Result() const;
     // Replaces the platform's file-open dialog of "New template".
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -48,8 +45,6 @@ public:
     [[nodiscard]] QPushButton* CancelButton() const { return cancel_; }
     [[nodiscard]] QToolButton* CloseButton() const { return close_; }
 
-    void reject() override;
-
 private:
     QWidget* BuildTitleStrip();
     void BuildBoxes(QVBoxLayout* body);
@@ -57,7 +52,6 @@ private:
     QWidget* BuildButtons();
     void ChooseTemplate();
     void Confirm();
-    void Finish(const QString& result);
 
     QWidget* mainWindow_;
     MessageBoxPort& messages_;
@@ -70,7 +64,6 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QToolButton* close_ = nullptr;
-    QLabel* result_ = nullptr;
 };
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 #include "webform/WebFormController.h"
 
 #include "profiles/ProfileSessionState.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
@@ -70,8 +70,7 @@ void WebFormController::CreateSubmissionForm()
         return;
     }
     const QString result = ResultPath();
-    if (!WriteWholeFile(result, *page))
-        throw StoreWriteError(QStringLiteral("The file could not be written: %1").arg(result).toStdString());
+    WriteWholeFileOrThrow(result, *page);
     (void)ports_.messages.GetAnswer(WebFormTexts::Info, WebFormTexts::Completed, WebFormTexts::Created + result);
     ports_.shell.EnterWebFormPreview();
     ports_.page.ShowWebForm(result);

@@ -1,16 +1,13 @@
 #pragma once
 // Names, messages and defaults of "Create submission form".
 
+#include "shell/foundation/MessageKinds.h"
+
 #include <QLatin1String>
 
 namespace velmora::WebFormTexts {
 
-// Message kinds and captions.
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Warning{"warning"};
-inline constexpr QLatin1String Info{"info"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Completed{"OPERATION COMPLETED"};
+using namespace MessageKinds;
 
 // Refusals and the report.
 inline constexpr QLatin1String NotATemplate{"The chosen HTML file is not a template for a web form."};

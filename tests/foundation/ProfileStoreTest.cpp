@@ -6,6 +6,7 @@
 #include "TempStoreEnvironment.h"
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/ProfileStore.h"
+#include "shell/foundation/StoreError.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -192,6 +193,20 @@ TEST_F(ProfileStoreTest, DeleteReportsARemainingSubFolder)
     EXPECT_FALSE(DeleteProfileStore(profileId));
     EXPECT_FALSE(QFileInfo::exists(profileFile("dbmain.vdb")));
     EXPECT_TRUE(QFileInfo::exists(profileFile("sub/inner.txt")));
+}
+
+TEST_F(ProfileStoreTest, AProfileFolderThatCannotBeMadeEndsTheCommandNamingIt)
+{
+    EnsureProfileFolderOrThrow(profileId);
+    EXPECT_TRUE(QFileInfo(ProfileFolder(profileId)).isDir());
+    const QString other = QStringLiteral("0512347abc");
+    ASSERT_TRUE(WriteBytes(ProfileFolder(other), "a file where the folder belongs"));
+    try {
+        EnsureProfileFolderOrThrow(other);
+        ADD_FAILURE() << "no error";
+    } catch (const StoreWriteError& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), "The folder of the profile could not be created: " + ProfileFolder(other));
+    }
 }
 
 TEST_F(ProfileStoreTest, UnusableIdsTouchNothing)

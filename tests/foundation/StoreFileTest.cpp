@@ -2,6 +2,7 @@
 // key look-up, and failures that leave the old file.
 
 #include "TempStoreEnvironment.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/foundation/StoreFile.h"
 
 #include <QFileInfo>
@@ -147,6 +148,22 @@ TEST_F(StoreFileTest, WriteWholeFileAddsCrLf)
     ASSERT_TRUE(WriteWholeFile(path("w.htm"), ""));
     EXPECT_EQ(FileBytes(path("w.htm")), QByteArray("\r\n"));
     EXPECT_FALSE(WriteWholeFile(QString(), "x"));
+}
+
+TEST_F(StoreFileTest, FailedWholeFileWriteThrowsTheTextThatNamesTheFile)
+{
+    WriteWholeFileOrThrow(path("ok.htm"), "x");
+    EXPECT_EQ(FileBytes(path("ok.htm")), QByteArray("x\r\n"));
+    ASSERT_TRUE(QDir().mkpath(path("taken.htm"))); // a folder where the file belongs
+    for (const QString& target : {path("taken.htm"), path("missing/x.htm")}) {
+        try {
+            WriteWholeFileOrThrow(target, "x");
+            ADD_FAILURE() << "no error for " << target.toStdString();
+        } catch (const StoreWriteError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), "The file could not be written: " + target);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
 }
 
 TEST_F(StoreFileTest, AppendLineCreatesAndAppends)

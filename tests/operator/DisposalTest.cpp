@@ -2,7 +2,7 @@
 // (current form): files written, index rules after a removal, replies that go with their forms.
 #include "OperatorFixture.h"
 
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 
 namespace velmora::test {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(DisposalFixture, FormViewRemovalClearsTheChecks)
     for (const char* command : {"actSubmList05", "actSubmList06"}) {
         SCOPED_TRACE(command);
         ShowForm(1);
-        list.checked = {0, 1, 2};
+        list.Check({0, 1, 2});
         ASSERT_TRUE(commands.Run(QString::fromLatin1(command)));
         EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
     }
@@ -136,7 +136,7 @@ TEST_F(DisposalFixture, InvalidAddressKeepsTheDialogOpenWithTheText)
 TEST_F(DisposalFixture, RemovingCheckedFormsKeepsTheOthersInOrderAndTakesOnlyTheLaterReply)
 {
     Choose(3);
-    list.checked = {1, 2};
+    list.Check({1, 2});
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
 
     EXPECT_EQ(MessageTexts(), QStringList{Confirm});
@@ -156,7 +156,7 @@ TEST_F(DisposalFixture, ArchivingTwoCheckedFormsAppendsTheirRecordsInListOrder)
     RDatabaseUnit earlier{QStringLiteral("old"), QString(), QStringLiteral("o@x.org"), QStringLiteral("O"),
                           QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5))};
     WriteProfileFile(StoreFileName::DbMain, {EncodeRecord(earlier)});
-    list.checked = {3, 0};
+    list.Check({3, 0});
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
 
     const QList<RDatabaseUnit> records = StoredDatabase();
@@ -186,7 +186,7 @@ TEST_F(DisposalFixture, ArchivingIntoALargeArchiveKeepsItsBytes)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(old), old.size());
     }
-    list.checked = {0, 2};
+    list.Check({0, 2});
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
 
     QFile file(op.DbMainPath);
@@ -208,7 +208,7 @@ TEST_F(DisposalFixture, RefusalsAndCancelChangeNothing)
     const auto before = Snapshot();
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
-    list.checked = {0};
+    list.Check({0});
     messages.answers = {QStringLiteral("cancel"), QStringLiteral("cancel")};
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
@@ -224,7 +224,7 @@ TEST_F(DisposalFixture, RefusalsAndCancelChangeNothing)
 TEST_F(DisposalFixture, ArchiveThatCannotBeWrittenLeavesEveryFileAsItWas)
 {
     ASSERT_TRUE(QDir().mkpath(op.DbMainPath + QStringLiteral("/blocked")));
-    list.checked = {0, 1};
+    list.Check({0, 1});
     const auto before = Snapshot();
     try {
         commands.Run(QStringLiteral("actSubmList06"));

@@ -100,7 +100,7 @@ public:
     void TearDown() override { StoreFaults::Clear(); }
 
     // The selections the cases make.
-    void CheckRows(const QSet<int>& rows) { list.checked = rows; }
+    void CheckRows(const QSet<int>& rows) { list.Check(rows); }
     void ChooseRow(int row) { Choose(row); }
     void AnswerDialog(const QString& typed) { emailDialog.answers = {typed}; }
     void ShowForm(int index)

@@ -7,6 +7,7 @@
 #include "submissions/operator/ChangeEmailDialogPort.h"
 #include "submissions/operator/FormContentView.h"
 #include "submissions/operator/LoadingWindowPort.h"
+#include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionListView.h"
 
 #include <QList>
@@ -17,37 +18,39 @@ namespace velmora::test {
 
 class RecordingSubmissionList : public SubmissionListView {
 public:
-    void ShowSubmissionRows(const QList<SubmissionRow>& shown) override
+    void ShowSubmissionRows(const QList<SubmissionRow>& shown, OperatorState& shownState) override
     {
         rows = shown;
-        checked.clear();
+        state = &shownState;
         selected = -1;
         ++fills;
     }
-    void CheckSubmissionRows(const QList<int>& shown) override
-    {
-        for (int row : shown)
-            checked.insert(row);
-    }
+    void ChecksChanged() override { ++checkRedraws; }
     void SelectSubmissionRow(int row) override { selected = row; }
-    [[nodiscard]] QList<int> CheckedSubmissionRows() const override
+    // The user's clicks on the check boxes of the list shown: exactly these rows checked.
+    void Check(const QSet<int>& on)
     {
-        QList<int> sorted(checked.begin(), checked.end());
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
+        if (state)
+            std::fill(state->Checked.begin(), state->Checked.end(), 0);
+        for (int row : on)
+            CheckRow(row);
     }
-    void SetAllSubmissionsChecked(bool on) override
+    // One more row checked.
+    void CheckRow(int row)
     {
-        checked.clear();
-        for (int i = 0; on && i < rows.size(); ++i)
-            checked.insert(i);
+        if (!state)
+            throw std::logic_error("a check box was clicked before the list was shown");
+        state->Checked.at(static_cast<size_t>(row)) = 1;
     }
+    // The checked rows of the list shown, ascending.
+    [[nodiscard]] QList<int> CheckedSubmissionRows() const { return state ? state->CheckedRows() : QList<int>(); }
     void SetListEmail(const QString& email) override { this->email = email; }
     [[nodiscard]] QString ListEmail() const override { return email; }
     void FocusSubmissionList() override { ++focusCount; }
 
     QList<SubmissionRow> rows;
-    QSet<int> checked;
+    OperatorState* state = nullptr; // whose check boxes the list shows
+    int checkRedraws = 0;
     int selected = -1;
     QString email;
     int fills = 0;

@@ -180,7 +180,7 @@ TEST_F(OpenFixture, SelectAndUnselectAllSetEveryCheckBox)
 // a reply, a removal) clears them, so no command acts on forms checked on an earlier list.
 TEST_F(OpenFixture, EveryRebuildAndOpeningClearTheChecks)
 {
-    list.checked = {0, 2};
+    list.Check({0, 2});
     op.SubmissionList.insert(1, EncodeRecord(Submission(QStringLiteral("m9"), QStringLiteral("new@example.org"))));
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubm_ListContent")));
     EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
@@ -189,7 +189,7 @@ TEST_F(OpenFixture, EveryRebuildAndOpeningClearTheChecks)
     EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have not selected any submission forms to be removed from the list.")});
     EXPECT_EQ(op.SubmissionList.size(), 4);
 
-    list.checked = {1};
+    list.Check({1});
     ASSERT_TRUE(commands.Run(QStringLiteral("actMainWork01")));
     EXPECT_TRUE(list.CheckedSubmissionRows().isEmpty());
 }

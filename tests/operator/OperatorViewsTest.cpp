@@ -3,6 +3,7 @@
 // refused, dialog stays open) and the loading window.
 #include "shell/ShellTestDoubles.h"
 #include "submissions/operator/FormContent.h"
+#include "submissions/operator/OperatorState.h"
 #include "submissions/operator/views/SubmissionListModel.h"
 #include "submissions/operator/views/TFormContentPage.h"
 #include "submissions/operator/views/TSubmissionListPage.h"
@@ -34,19 +35,38 @@ QIcon Swatch(Qt::GlobalColor colour)
     return QIcon(pixmap);
 }
 
+// Shows rows on the page as the operator controller does: one cleared check box per row, kept in
+// the state.
+void Show(TSubmissionListPage& page, OperatorState& op, const QList<SubmissionRow>& rows)
+{
+    op.Checked.assign(static_cast<size_t>(rows.size()), 0);
+    page.ShowSubmissionRows(rows, op);
+}
+
+QList<int> ShownChecks(const SubmissionListModel& model)
+{
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked)
+            rows.append(row);
+    }
+    return rows;
+}
+
 // The e-mail column fits the addresses in view: 200 px at least, half the list at most.
 TEST(SubmissionListPage, EmailColumnFitsALongAddressWithinHalfTheList)
 {
     TSubmissionListPage page(Swatch(Qt::blue), Swatch(Qt::green), Swatch(Qt::red));
+    OperatorState op;
     QHeaderView* header = page.List()->horizontalHeader();
     const QString longAddress = QStringLiteral("a.very.long.mailbox.name.for.testing@subdomain.example.org");
     const QString sixty = QStringLiteral("ab") + longAddress;
     ASSERT_EQ(sixty.size(), 60);
     page.resize(1400, 400);
     page.show();
-    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("A"), false}});
+    Show(page, op, {{QStringLiteral("a@x.org"), QStringLiteral("A"), false}});
     EXPECT_EQ(header->sectionSize(0), 200);
-    page.ShowSubmissionRows({{sixty, QStringLiteral("Long"), false}, {QStringLiteral("b@x.org"), QStringLiteral("B"), true}});
+    Show(page, op, {{sixty, QStringLiteral("Long"), false}, {QStringLiteral("b@x.org"), QStringLiteral("B"), true}});
     const int textWidth = page.List()->fontMetrics().horizontalAdvance(sixty);
     EXPECT_GT(header->sectionSize(0), textWidth);
     EXPECT_LE(header->sectionSize(0), page.List()->viewport()->width() / 2);
@@ -61,8 +81,9 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     const QIcon plain = Swatch(Qt::blue);
     const QIcon replied = Swatch(Qt::green);
     TSubmissionListPage page(plain, replied, Swatch(Qt::red));
+    OperatorState op;
     QSignalSpy chosen(&page, &TSubmissionListPage::rowChosen);
-    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("<b>A</b>"), false},
+    Show(page, op, {{QStringLiteral("a@x.org"), QStringLiteral("<b>A</b>"), false},
                              {QStringLiteral("b@x.org"), QStringLiteral("B"), true}});
     SubmissionListModel& model = *page.Model();
 
@@ -75,12 +96,20 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
     EXPECT_FALSE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsUserCheckable));
 
+    // A click writes the state; checks set or cleared in the state show once the page is told.
     EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>{1});
-    page.SetAllSubmissionsChecked(true);
-    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>({0, 1}));
-    page.SetAllSubmissionsChecked(false);
-    EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
+    EXPECT_EQ(op.CheckedRows(), QList<int>{1});
+    EXPECT_EQ(ShownChecks(model), QList<int>{1});
+    QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+    op.Checked.assign(2, 1);
+    page.ChecksChanged();
+    ASSERT_EQ(redrawn.size(), 1);
+    EXPECT_EQ(redrawn.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(redrawn.at(0).at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(ShownChecks(model), QList<int>({0, 1}));
+    op.Checked.assign(2, 0);
+    page.ChecksChanged();
+    EXPECT_TRUE(ShownChecks(model).isEmpty());
 
     page.SelectSubmissionRow(1); // chosen by a command: no signal back
     EXPECT_TRUE(chosen.isEmpty());
@@ -111,28 +140,32 @@ TEST(SubmissionListPage, RowsCheckBoxesIconsAndSelectionSignals)
     EXPECT_EQ(QApplication::focusWidget(), page.findChild<QLineEdit*>(QStringLiteral("txtSubmList_Email")));
     EXPECT_TRUE(chosen.isEmpty());
 
-    page.ShowSubmissionRows({{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
-    EXPECT_TRUE(page.CheckedSubmissionRows().isEmpty());
+    op.Checked.assign(2, 1);
+    Show(page, op, {{QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
+    EXPECT_TRUE(ShownChecks(model).isEmpty());
     EXPECT_TRUE(chosen.isEmpty());
 }
 
 // Space sets and clears the current row's check box from either column; a checked row keeps its
-// tick on the highlight when selected; checks set again after a rebuild (CheckSubmissionRows)
-// join the ones already set.
+// tick on the highlight when selected; checks set in the state after a rebuild join the ones
+// already set.
 TEST(SubmissionListPage, SpaceTogglesTheCurrentRowAndTheSelectedRowShowsItsTick)
 {
     TSubmissionListPage page(Swatch(Qt::white), Swatch(Qt::white), Swatch(Qt::red));
-    page.ShowSubmissionRows({{QStringLiteral("a@x.org"), QStringLiteral("A"), false},
+    OperatorState op;
+    Show(page, op, {{QStringLiteral("a@x.org"), QStringLiteral("A"), false},
                              {QStringLiteral("b@x.org"), QStringLiteral("B"), true},
                              {QStringLiteral("c@x.org"), QStringLiteral("C"), false}});
-    page.CheckSubmissionRows({2});
-    page.CheckSubmissionRows({0, 7});
-    EXPECT_EQ(page.CheckedSubmissionRows(), QList<int>({0, 2}));
+    op.Checked[2] = 1;
+    page.ChecksChanged();
+    op.Checked[0] = 1;
+    page.ChecksChanged();
+    EXPECT_EQ(ShownChecks(*page.Model()), QList<int>({0, 2}));
     for (const int column : {1, 0}) {
         page.List()->setCurrentIndex(page.Model()->index(1, column));
         QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QApplication::sendEvent(page.List(), &space);
-        EXPECT_EQ(page.CheckedSubmissionRows(), column == 1 ? QList<int>({0, 1, 2}) : QList<int>({0, 2}));
+        EXPECT_EQ(op.CheckedRows(), column == 1 ? QList<int>({0, 1, 2}) : QList<int>({0, 2}));
     }
     page.SelectSubmissionRow(2);
     // Under a style sheet (one given with -stylesheet, say) the style draws the mark of a selected

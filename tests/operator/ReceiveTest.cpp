@@ -210,7 +210,7 @@ TEST_F(ReceiveFromDovecot, WithoutReadEveryReceiveStoresOnlyWhatIsNewAndArchived
     EXPECT_EQ(StoredLines(StoreFileName::SubmTemp), first);
 
     // An archived form does not come back either, nor one archived under its own Id.
-    list.checked = {1, 3};
+    list.Check({1, 3});
     messages.answers = {QStringLiteral("ok")};
     ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList06")));
     ASSERT_EQ(op.SubmissionList.size(), 2);

@@ -2,7 +2,7 @@
 // their order, the files completion writes, and cancellation.
 #include "ProfileFixture.h"
 
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/foundation/PasswordVault.h"
 
 #include <QDir>

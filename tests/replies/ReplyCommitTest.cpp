@@ -118,7 +118,7 @@ TEST_F(ReplyCommitTest, EditReply)
 TEST_F(ReplyCommitTest, DeleteSelectedRepliesInTheList)
 {
     Open(forms, {}, replies);
-    CheckEachStep([this] { list.checked = {0, 1, 2}; }, QStringLiteral("actSubmList07"));
+    CheckEachStep([this] { list.Check({0, 1, 2}); }, QStringLiteral("actSubmList07"));
 }
 
 TEST_F(ReplyCommitTest, DeleteTheReplyOfTheFormShown)

@@ -2,7 +2,7 @@
 // editor's commands and the template selection dialog's working default.
 #include "ReplyFixture.h"
 
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ TEST_F(ReplyingTest, ReplyToFormFillsTheDefaultTemplateAndSavesBothFiles)
 {
     Open(forms, {TextTemplate("t1", "no", "other"), TextTemplate("t2", "yes", letter, "/srv/Terms.pdf")});
     Choose(1);
-    list.checked = {0, 2}; // the check boxes outlive the rebuild that shows the replied icon
+    list.Check({0, 2}); // the check boxes outlive the rebuild that shows the replied icon
     editor.steps.append([this] {
         EXPECT_EQ(model.Text(), QStringLiteral("Dear Bo Ek from <!=name>,\nthanks."));
         EXPECT_FALSE(model.TextReadOnly());
@@ -262,11 +262,11 @@ TEST_F(ReplyingTest, ReplyMarkerOfTheFormViewFollowsReplyAndDeleteAtOnce)
 TEST_F(ReplyingTest, DeleteSelectedRepliesInTheListAndInTheFormView)
 {
     Open(forms, {}, {ReplyLine("r1", "m1", "a"), ReplyLine("r3", "m3", "c")});
-    list.checked = {1};
+    list.Check({1});
     commands.Run(QStringLiteral("actSubmList07"));
     EXPECT_EQ(MessageTexts(), QStringList{T::NoRepliesChecked});
 
-    list.checked = {0, 1};
+    list.Check({0, 1});
     messages.calls.clear();
     commands.Run(QStringLiteral("actSubmList07"));
     EXPECT_EQ(MessageTexts(), QStringList{T::DeleteRepliesQuestion});

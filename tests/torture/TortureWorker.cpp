@@ -201,7 +201,7 @@ private:
     {
         QStringList plan{Command::Move};
         for (const int row : SomeRows(s_.op.SubmissionList.size())) {
-            s_.list.checked.insert(row);
+            s_.list.CheckRow(row);
             plan.append(DecodeRecord<RMailUnitIn>(s_.op.SubmissionList.at(row)).Id);
         }
         report_.Line(Report::Plan, plan);

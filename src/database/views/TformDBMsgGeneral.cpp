@@ -12,37 +12,16 @@
 
 namespace velmora {
 
-namespace {
-
-QLineEdit* AddBox(QVBoxLayout* layout, const QString& caption, const QString& objectName)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(objectName);
-    box->setAccessibleName(caption.chopped(2).trimmed());
-    box->setMinimumWidth(320);
-    auto* label = new QLabel(caption);
-    label->setBuddy(box);
-    layout->addWidget(label);
-    layout->addWidget(box);
-    return box;
-}
-
-} // namespace
-
 TformDBMsgGeneral::TformDBMsgGeneral(QWidget* owner, MessageBoxPort& messages)
-    : QDialog(owner, Qt::Tool), messages_(messages)
+    : ResultDialog(owner, Qt::Tool, QStringLiteral("TformDBMsgGeneral"), QStringLiteral("GENERAL MESSAGE SETTINGS")),
+      messages_(messages)
 {
-    setObjectName(QStringLiteral("TformDBMsgGeneral"));
-    setWindowTitle(QStringLiteral("GENERAL MESSAGE SETTINGS"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
-    email_ = AddBox(body, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
-    name_ = AddBox(body, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
-    subject_ = AddBox(body, QStringLiteral("Subject of message :"), QStringLiteral("txtReplyGeneral_Subject"));
+    email_ = AddCaptionedBox(*body, QStringLiteral("Your e-mail :"), QStringLiteral("txtReplyGeneral_SendEmail"));
+    name_ = AddCaptionedBox(*body, QStringLiteral("Your name :"), QStringLiteral("txtReplyGeneral_SendName"));
+    subject_ = AddCaptionedBox(*body, QStringLiteral("Subject of message :"), QStringLiteral("txtReplyGeneral_Subject"));
     layout->addLayout(body);
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     ok_ = bar.ok;
@@ -52,7 +31,7 @@ TformDBMsgGeneral::TformDBMsgGeneral(QWidget* owner, MessageBoxPort& messages)
 
 void TformDBMsgGeneral::Prepare(const DbMessageGeneralValues& values)
 {
-    result_ = QStringLiteral("cancel");
+    ResetResult();
     email_->setText(values.senderEmail);
     name_->setText(values.senderName);
     subject_->setText(values.subject);
@@ -68,8 +47,7 @@ std::optional<DbMessageGeneralValues> TformDBMsgGeneral::RunDbMessageGeneral(con
 {
     Prepare(values);
     const TDialogOwner overEditor(*this);
-    exec();
-    if (result_ != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return Values();
 }
@@ -81,14 +59,7 @@ void TformDBMsgGeneral::Confirm()
         (void)messages_.GetAnswer(DatabaseTexts::Mistake, DatabaseTexts::Restricted, refusal);
         return;
     }
-    result_ = QStringLiteral("ok");
-    done(Accepted);
-}
-
-void TformDBMsgGeneral::reject()
-{
-    result_ = QStringLiteral("cancel");
-    done(Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -4,7 +4,7 @@
 
 #include "database/DbMessagePorts.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ namespace velmora {
 
 class MessageBoxPort;
 
-class TformDBMsgGeneral : public QDialog, public DbMessageGeneralPort {
+class TformDBMsgGeneral : public ResultDialog, public DbMessageGeneralPort {
     Q_OBJECT
 public:
     TformDBMsgGeneral(QWidget* owner, MessageBoxPort& messages);
@@ -22,10 +22,7 @@ public:
     // Fills the boxes without showing the dialog.
     void Prepare(const DbMessageGeneralValues& values);
     [[nodiscard]] DbMessageGeneralValues Values() const;
-    [[nodiscard]] QString Result() const { return result_; }
     [[nodiscard]] QPushButton* OkButton() const { return ok_; }
-
-    void reject() override;
 
 private:
     void Confirm();
@@ -35,7 +32,6 @@ private:
     QLineEdit* name_ = nullptr;
     QLineEdit* subject_ = nullptr;
     QPushButton* ok_ = nullptr;
-    QString result_ = QStringLiteral("cancel");
 };
 
 } // namespace velmora

@@ -33,9 +33,7 @@ TformDBcontent::TformDBcontent(QWidget* mainWindow) : QDialog(mainWindow), mainW
     setObjectName(QStringLiteral("TformDBcontent"));
     setWindowTitle(QStringLiteral("RECORD CONTENT"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     text_ = new QTextEdit;
     text_->setObjectName(QStringLiteral("rtfDBcont_Text"));
     text_->setAccessibleName(QStringLiteral("Record content"));

@@ -48,14 +48,10 @@ QDateTimeEdit* NewPicker()
 } // namespace
 
 TformSearch::TformSearch(QWidget* mainWindow, MessageBoxPort& messages)
-    : QDialog(mainWindow), mainWindow_(mainWindow), messages_(messages)
+    : ResultDialog(mainWindow, {}, QStringLiteral("TformSearch"), QStringLiteral("SEARCH CRITERIA")),
+      mainWindow_(mainWindow), messages_(messages)
 {
-    setObjectName(QStringLiteral("TformSearch"));
-    setWindowTitle(QStringLiteral("SEARCH CRITERIA"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     body->addWidget(BuildModes());
@@ -162,7 +158,7 @@ void TformSearch::ChooseMode(SearchMode mode)
 
 void TformSearch::Prepare(const SearchCriteria& initial, qsizetype recordCount)
 {
-    result_ = QStringLiteral("cancel");
+    ResetResult();
     ChooseMode(initial.mode);
     duplication_->setChecked(initial.avoidDuplicates);
     from_->setDateTime(initial.from);
@@ -183,8 +179,7 @@ void TformSearch::Prepare(const SearchCriteria& initial, qsizetype recordCount)
 std::optional<SearchCriteria> TformSearch::RunSearchDialog(const SearchCriteria& initial, qsizetype recordCount)
 {
     Prepare(initial, recordCount);
-    exec();
-    if (result_ != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return Criteria();
 }
@@ -220,14 +215,7 @@ void TformSearch::Confirm()
         (void)messages_.GetAnswer(DatabaseTexts::Mistake, DatabaseTexts::Restricted, refusal);
         return;
     }
-    result_ = QStringLiteral("ok");
-    done(QDialog::Accepted);
-}
-
-void TformSearch::reject()
-{
-    result_ = QStringLiteral("cancel");
-    done(QDialog::Rejected);
+    accept();
 }
 
 } // namespace velmora

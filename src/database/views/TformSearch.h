@@ -5,7 +5,7 @@
 
 #include "database/DatabasePorts.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -20,7 +20,7 @@ namespace velmora {
 
 class MessageBoxPort;
 
-class TformSearch : public QDialog, public SearchDialogPort {
+class TformSearch : public ResultDialog, public SearchDialogPort {
     Q_OBJECT
 public:
     TformSearch(QWidget* mainWindow, MessageBoxPort& messages);
@@ -32,8 +32,6 @@ public:
     void Prepare(const SearchCriteria& initial, qsizetype recordCount);
     // The criteria the controls hold.
     [[nodiscard]] SearchCriteria Criteria() const;
-    // "ok" or "cancel" once the dialog has closed.
-    [[nodiscard]] QString Result() const { return result_; }
     // The mode keyword: "all-records", "time", "quantities", "email".
     [[nodiscard]] QString ModeKeyword() const;
 
@@ -47,8 +45,6 @@ public:
     [[nodiscard]] QLineEdit* IdBox() const { return id_; }
     [[nodiscard]] QPushButton* OkButton() const { return ok_; }
     [[nodiscard]] QPushButton* CancelButton() const { return cancel_; }
-
-    void reject() override;
 
 private:
     QWidget* BuildModes();
@@ -65,7 +61,6 @@ private:
     MessageBoxPort& messages_;
     SearchMode mode_ = SearchMode::AllRecords;
     bool choosing_ = false; // ChooseMode is setting the buttons itself
-    QString result_ = QStringLiteral("cancel");
     QList<QRadioButton*> modes_;
     QCheckBox* duplication_ = nullptr;
     QStackedWidget* pages_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "mail/agents/MailAgent.h"
 #include "mail/settings/ServerDialogPort.h"
+#include "shell/foundation/MessageKinds.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -25,12 +26,8 @@ struct ServerSettingsTexts {
 
 namespace ServerSettingsText {
 
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Warning{"warning"};
-inline constexpr QLatin1String Question{"question"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
-inline constexpr QLatin1String Cancel{"cancel"};
+using namespace MessageKinds;
+
 inline constexpr QLatin1String DefaultColumn{"Default"};
 
 // The dialog's checks after the name, shared by both dialogs.

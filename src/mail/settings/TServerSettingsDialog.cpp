@@ -33,14 +33,13 @@ QString NameFromCaption(QString caption)
 } // namespace
 
 TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindow, MessageBoxPort& messages)
-    : QDialog(mainWindow),
+    : ResultDialog(mainWindow, {},
+                   IsPop3(kind) ? QStringLiteral("TformFormIncomSet") : QStringLiteral("TformFormOutgoingSet"),
+                   IsPop3(kind) ? QStringLiteral("POP3 SETTINGS") : QStringLiteral("SMTP SETTINGS")),
       kind_(kind),
       prefix_(IsPop3(kind) ? QStringLiteral("txtPOP3Server_") : QStringLiteral("txtSMTPServer_")),
       messages_(messages)
 {
-    setObjectName(IsPop3(kind) ? QStringLiteral("TformFormIncomSet") : QStringLiteral("TformFormOutgoingSet"));
-    setWindowTitle(IsPop3(kind) ? QStringLiteral("POP3 SETTINGS") : QStringLiteral("SMTP SETTINGS"));
-    setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(8);
@@ -59,9 +58,6 @@ TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindo
     body->addWidget(default_);
     layout->addLayout(body);
     layout->addWidget(BuildButtons());
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
     SetUpTabOrder();
     setMinimumWidth(440);
 }
@@ -173,7 +169,7 @@ void TServerSettingsDialog::Prepare(const ServerDialogValues& values)
         sender_->setText(values.senderEmail);
     default_->setChecked(values.isDefault);
     SetSecurity(values.security);
-    result_->setText(QStringLiteral("cancel"));
+    ResetResult();
     name_->setFocus(Qt::OtherFocusReason);
     name_->selectAll();
 }
@@ -196,18 +192,12 @@ ServerDialogValues TServerSettingsDialog::Values() const
 std::optional<ServerDialogValues> TServerSettingsDialog::RunServerDialog(const ServerDialogValues& values)
 {
     Prepare(values);
-    exec();
     std::optional<ServerDialogValues> outcome;
-    if (Result() == QLatin1String("ok"))
+    if (ExecForOk())
         outcome = Values();
     // The password does not stay in the dialog between uses.
     password_->clear();
     return outcome;
-}
-
-QString TServerSettingsDialog::Result() const
-{
-    return result_->text();
 }
 
 void TServerSettingsDialog::Confirm()
@@ -222,18 +212,7 @@ void TServerSettingsDialog::Confirm()
         }
         return;
     }
-    Finish(QStringLiteral("ok"));
-}
-
-void TServerSettingsDialog::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TServerSettingsDialog::Finish(const QString& result)
-{
-    result_->setText(result);
-    done(result == QLatin1String("ok") ? QDialog::Accepted : QDialog::Rejected);
+    accept();
 }
 
 } // namespace velmora

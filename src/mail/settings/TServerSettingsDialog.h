@@ -6,7 +6,7 @@
 
 #include "mail/settings/ServerDialogPort.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +20,7 @@ namespace velmora {
 
 class MessageBoxPort;
 
-class TServerSettingsDialog : public QDialog, public ServerDialogPort {
+class TServerSettingsDialog : public ResultDialog, public ServerDialogPort {
     Q_OBJECT
 public:
     // mainWindow: the window the dialog opens over.
@@ -33,8 +33,6 @@ public:
     void Prepare(const ServerDialogValues& values);
     // What the controls hold now.
     [[nodiscard]] ServerDialogValues Values() const;
-    // "ok" or "cancel" once the dialog has closed (lblResult).
-    [[nodiscard]] QString Result() const;
 
     [[nodiscard]] QLabel* TitleLabel() const { return title_; }
     [[nodiscard]] QLineEdit* NameBox() const { return name_; }
@@ -50,8 +48,6 @@ public:
     [[nodiscard]] QPushButton* CancelButton() const { return cancel_; }
     [[nodiscard]] QToolButton* CloseButton() const { return close_; }
 
-    void reject() override;
-
 private:
     QWidget* BuildTitleStrip();
     QWidget* BuildServerGroup();
@@ -63,7 +59,6 @@ private:
     void OnSecurityChosen();
     void SetSecurity(TransportSecurity security);
     void Confirm();
-    void Finish(const QString& result);
 
     ServerKind kind_;
     QString prefix_; // "txtPOP3Server_" / "txtSMTPServer_"
@@ -82,7 +77,6 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QToolButton* close_ = nullptr;
-    QLabel* result_ = nullptr;
 };
 
 } // namespace velmora

@@ -191,7 +191,7 @@ void ShellController::ShowUserManual()
         });
         return;
     }
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted,
                                     QStringLiteral("User Manual has not been found. Please download it from our "
                                                    "website and install on your computer."));
 }
@@ -216,14 +216,14 @@ void ShellController::OpenWebSite()
 
 void ShellController::ReportNotOpened(const QString& text)
 {
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void ShellController::ExitProgram()
 {
-    const QString answer = ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+    const QString answer = ports_.messages.GetAnswer(MessageKinds::Question, MessageKinds::Confirm,
                                                      QStringLiteral("The program will exit. Do you want to proceed?"));
-    if (answer == QLatin1String("cancel"))
+    if (answer == MessageKinds::Cancel)
         return;
     if (!startup_.procFinishSession())
         return;
@@ -235,9 +235,9 @@ CloseDecision ShellController::DecideClose()
     MailRunState& run = MailRunState::Instance();
     if (!run.IsActive())
         return CloseDecision::Now;
-    const QString answer = ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+    const QString answer = ports_.messages.GetAnswer(MessageKinds::Question, MessageKinds::Confirm,
                                                      QString::fromLatin1(CloseDuringRunText));
-    if (answer == QLatin1String("cancel"))
+    if (answer == MessageKinds::Cancel)
         return CloseDecision::Stay;
     // Nothing to cancel when the run ended while the question was open; the window still waits
     // for the command that ran it to finish.

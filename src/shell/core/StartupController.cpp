@@ -48,7 +48,7 @@ void StartupController::ReportStoredSizeProblems()
 {
     const QStringList problems = std::exchange(sizeProblems_, {});
     for (const QString& text : problems)
-        (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+        (void)messages_.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void StartupController::ApplyStoredWindowSize()
@@ -99,7 +99,7 @@ bool StartupController::procFinishSession()
     const bool listSaved = SaveProfileList(state_.ProfileList);
     if (settingsSaved && listSaved)
         return true;
-    (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+    (void)messages_.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted,
                               QStringLiteral("The settings and the profile list could not be written to %1. "
                                              "The program stays open.")
                                   .arg(ProgramFolder()));

@@ -4,6 +4,7 @@
 
 #include "shell/foundation/PasswordVault.h"
 #include "shell/foundation/RecordCodec.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/foundation/TextUtils.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,14 @@ bool IsUsableProfileId(const QString& profileId)
 bool EnsureProfileFolder(const QString& profileId)
 {
     return IsUsableProfileId(profileId) && QDir().mkpath(ProfileFolder(profileId));
+}
+
+void EnsureProfileFolderOrThrow(const QString& profileId)
+{
+    if (!EnsureProfileFolder(profileId))
+        throw StoreWriteError(QStringLiteral("The folder of the profile could not be created: %1")
+                                  .arg(ProfileFolder(profileId))
+                                  .toStdString());
 }
 
 bool ProfileFolderExists(const QString& profileId)

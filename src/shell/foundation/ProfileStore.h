@@ -66,6 +66,8 @@ void SeedFolder(const QString& suppliedFolder, const QString& dataFolder);
 [[nodiscard]] bool IsUsableProfileId(const QString& profileId);
 // Creates the profile folder when missing; false when it cannot be made or the id is unusable.
 [[nodiscard]] bool EnsureProfileFolder(const QString& profileId);
+// EnsureProfileFolder, or StoreWriteError ("The folder of the profile could not be created: …").
+void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool ProfileFolderExists(const QString& profileId);
 // Deletes every file directly inside the profile folder, then the folder. False when the folder
 // cannot be removed (a sub-folder or an undeletable file remains) or the id is unusable; true when

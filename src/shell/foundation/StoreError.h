@@ -28,6 +28,12 @@ public:
 [[nodiscard]] QString FileNotReadText(const QString& path, const QString& cause);
 
 [[noreturn]] void ThrowNotWritten(const QString& path, const QString& cause);
+
+// "The file could not be written: <path>": a whole-file save outside a commit failed (the save
+// gives no cause).
+[[nodiscard]] QString FileNotSavedText(const QString& path);
+// The one way such a save ends a command: throws StoreWriteError (FileNotSavedText) unless saved.
+void RequireSaved(bool saved, const QString& path);
 [[noreturn]] void ThrowNotRead(const QString& path, const QString& cause);
 
 } // namespace velmora

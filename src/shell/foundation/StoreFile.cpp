@@ -144,4 +144,20 @@ bool WriteWholeFile(const QString& path, const QString& text)
     return ReplaceFileAtomically(path, (text + LineEnd).toUtf8());
 }
 
+void WriteWholeFileOrThrow(const QString& path, const QString& text)
+{
+    RequireSaved(WriteWholeFile(path, text), path);
+}
+
+QString FileNotSavedText(const QString& path)
+{
+    return QStringLiteral("The file could not be written: %1").arg(path);
+}
+
+void RequireSaved(bool saved, const QString& path)
+{
+    if (!saved)
+        throw StoreWriteError(FileNotSavedText(path).toStdString());
+}
+
 } // namespace velmora

@@ -42,5 +42,7 @@ using LineList = QStringList;
 // Replaces the file's content by text + CR LF (atomically). False for an empty path, a folder that
 // does not exist, or a failed write.
 [[nodiscard]] bool WriteWholeFile(const QString& path, const QString& text);
+// WriteWholeFile, or StoreWriteError ("The file could not be written: <path>").
+void WriteWholeFileOrThrow(const QString& path, const QString& text);
 
 } // namespace velmora

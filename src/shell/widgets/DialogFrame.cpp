@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -38,6 +40,27 @@ DialogTitleStrip MakeDialogTitleStrip(QDialog& dialog, const QString& objectName
     result.caption = caption;
     result.close = close;
     return result;
+}
+
+QVBoxLayout* MakeStripDialogLayout(QDialog& dialog)
+{
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(MakeDialogTitleStrip(dialog, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    return layout;
+}
+
+QLineEdit* AddCaptionedBox(QVBoxLayout& layout, const QString& caption, const QString& objectName)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(objectName);
+    box->setAccessibleName(caption.chopped(2).trimmed());
+    box->setMinimumWidth(320);
+    auto* label = new QLabel(caption);
+    label->setBuddy(box);
+    layout.addWidget(label);
+    layout.addWidget(box);
+    return box;
 }
 
 DialogButtonBar MakeDialogButtonBar(QDialog& dialog, const QMargins& margins)

@@ -7,8 +7,10 @@
 
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace velmora {
@@ -30,6 +32,14 @@ struct DialogButtonBar {
 // strip moves it (TitleStripMover).
 [[nodiscard]] DialogTitleStrip MakeDialogTitleStrip(QDialog& dialog, const QString& objectName,
                                                     const QMargins& margins);
+
+// The outer layout of a small dialog: no margin but 8 pixels below, the title strip "panTitle"
+// on top; the caller adds the body and the button bar.
+QVBoxLayout* MakeStripDialogLayout(QDialog& dialog);
+
+// A text box with its caption above it (the label's buddy), both added to layout; the box is
+// named objectName, at least 320 pixels wide, and reads as the caption without its " :".
+QLineEdit* AddCaptionedBox(QVBoxLayout& layout, const QString& caption, const QString& objectName);
 
 // A bar parented to dialog holding "btControl_Cancel" (rejects the dialog) and "btControl_OK"
 // (the default button; the caller connects it).

@@ -1,5 +1,6 @@
 #include "shell/widgets/TfrmMsgBox.h"
 
+#include "shell/foundation/MessageKinds.h"
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/widgets/TitleStripMover.h"
 
@@ -111,15 +112,15 @@ void TfrmMsgBox::BuildButtons()
     btControl_OK_->setObjectName(QStringLiteral("btControl_OK"));
     btControl_OK_->setDefault(true);
     btControl_OK_->setGeometry(kWidth - 101, 6, 90, 24);
-    connect(btControl_OK_, &QPushButton::clicked, this, [this] { Answer(QStringLiteral("ok")); });
-    connect(btControl_Cancel_, &QPushButton::clicked, this, [this] { Answer(QStringLiteral("cancel")); });
+    connect(btControl_OK_, &QPushButton::clicked, this, [this] { Answer(MessageKinds::Ok); });
+    connect(btControl_Cancel_, &QPushButton::clicked, this, [this] { Answer(MessageKinds::Cancel); });
 }
 
 void TfrmMsgBox::Prepare(const QString& kind, const QString& caption, const QString& text)
 {
     panTopTitle_->setText(caption);
     setWindowTitle(caption);
-    lblResult_->setText(QStringLiteral("cancel"));
+    lblResult_->setText(MessageKinds::Cancel);
     txtMessageBox_->setPlainText(text);
     // A screen reader announces the box by its caption and reads the message with it, on the box
     // as it opens and on the text field when the user reaches it.
@@ -129,9 +130,9 @@ void TfrmMsgBox::Prepare(const QString& kind, const QString& caption, const QStr
     txtMessageBox_->setAccessibleDescription(text);
 
     const QString k = kind.toLower();
-    const bool question = k == QLatin1String("question");
-    const bool warning = k == QLatin1String("warning");
-    const bool mistake = k == QLatin1String("mistake");
+    const bool question = k == MessageKinds::Question;
+    const bool warning = k == MessageKinds::Warning;
+    const bool mistake = k == MessageKinds::Mistake;
     imgMsgQuestion_->setVisible(question);
     imgMsgWarning_->setVisible(warning);
     imgMsgMistake_->setVisible(mistake);
@@ -163,7 +164,7 @@ QString TfrmMsgBox::GetAnswer(const QString& kind, const QString& caption, const
 void TfrmMsgBox::Answer(const QString& result)
 {
     lblResult_->setText(result);
-    if (result == QLatin1String("ok"))
+    if (result == MessageKinds::Ok)
         accept();
     else
         reject();

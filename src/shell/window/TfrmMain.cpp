@@ -186,7 +186,7 @@ void TfrmMain::RunCommand(const QString& name)
 
 void TfrmMain::ShowError(const QString& text)
 {
-    (void)messages_->GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)messages_->GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 QWidget* TfrmMain::Page(int index) const

@@ -45,7 +45,7 @@ QString EmailCorrection::BodyWithEmail(const QString& body, const QString& newEm
 
 void EmailCorrection::Refuse(const QString& text)
 {
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void EmailCorrection::Correct()

@@ -2,7 +2,7 @@
 
 #include "mail/agents/MailAgentDetection.h"
 #include "mail/settings/ServerListRules.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/ProfileStore.h"
@@ -78,7 +78,7 @@ void OperatorController::RegisterCommands()
 
 void OperatorController::Refuse(const QString& text)
 {
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void OperatorController::Open()
@@ -123,9 +123,7 @@ void OperatorController::LoadProfile(OperatorState& loaded)
 {
     loaded.CurrentProfile = DecodeRecord<RProfileUnit>(shell_.ProfileList[shell_.CurrentProfileIndex]);
     const QString id = loaded.CurrentProfile.Id;
-    if (!EnsureProfileFolder(id))
-        throw StoreWriteError(
-            QStringLiteral("The folder of the profile could not be created: %1").arg(ProfileFolder(id)).toStdString());
+    EnsureProfileFolderOrThrow(id);
     loaded.ProfileFolder = ProfileFolder(id);
     // A command that broke off is finished (or dropped) before any file of the folder is read.
     StoreCommit::Recover(loaded.ProfileFolder);
@@ -202,7 +200,8 @@ void OperatorController::RebuildList()
         const auto submission = DecodeRecord<RMailUnitIn>(line);
         rows.append({submission.Email, submission.Name, submission.Replied == Yes});
     }
-    ports_.list.ShowSubmissionRows(rows);
+    state_.Checked.assign(static_cast<size_t>(rows.size()), 0);
+    ports_.list.ShowSubmissionRows(rows, state_);
     // An index that no longer points into the list leaves no form current.
     if (!state_.HasCurrentForm())
         state_.CurrentFormIndex = -1;
@@ -244,14 +243,20 @@ void OperatorController::ShowList()
 
 void OperatorController::SelectAll()
 {
-    if (!state_.SubmissionList.isEmpty())
-        ports_.list.SetAllSubmissionsChecked(true);
+    SetAllChecked(true);
 }
 
 void OperatorController::UnselectAll()
 {
-    if (!state_.SubmissionList.isEmpty())
-        ports_.list.SetAllSubmissionsChecked(false);
+    SetAllChecked(false);
+}
+
+void OperatorController::SetAllChecked(bool checked)
+{
+    if (state_.SubmissionList.isEmpty())
+        return;
+    state_.Checked.assign(static_cast<size_t>(state_.SubmissionList.size()), checked ? 1 : 0);
+    ports_.list.ChecksChanged();
 }
 
 void OperatorController::ShowForm()

@@ -73,6 +73,7 @@ private:
     static void LoadLists(OperatorState& loaded);
     static void MarkRepliedForms(OperatorState& loaded);
     void SetCounters();
+    void SetAllChecked(bool checked);
     void ShowCurrentFormDetails();
     void MoveTo(int index);
     void ReselectInList();

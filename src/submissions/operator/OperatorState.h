@@ -7,7 +7,10 @@
 #include "shell/foundation/SettingsList.h"
 #include "shell/foundation/StoreFile.h"
 
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace velmora {
 
@@ -22,6 +25,7 @@ struct OperatorState {
     LineList TemplateList;              // rtlist.vdb (RReplyUnit)
     int DefaultTemplateIndex = -1;      // last template whose Default is "yes", or -1
     LineList SubmissionList;            // submtemp.vdb (RMailUnitIn), in file order
+    std::vector<char> Checked;          // one check box per line of SubmissionList, as the list shows
     LineList KeptSubmissionList;        // lines bound for submperm.vdb
     LineList ReplyList;                 // repltemp.vdb (RMailUnitOut)
     LineList KeptReplyList;             // lines bound for replperm.vdb
@@ -36,6 +40,22 @@ struct OperatorState {
     QString ReplTempPath;
     QString ReplPermPath;
     QString DbMainPath;
+
+    // True when the check box of the line at index is set.
+    [[nodiscard]] bool IsChecked(qsizetype index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < Checked.size() && Checked[static_cast<size_t>(index)];
+    }
+    // Indices of the checked lines, ascending.
+    [[nodiscard]] QList<int> CheckedRows() const
+    {
+        QList<int> rows;
+        for (size_t i = 0; i < Checked.size(); ++i) {
+            if (Checked[i])
+                rows.append(static_cast<int>(i));
+        }
+        return rows;
+    }
 
     // True when CurrentFormIndex points at a line of SubmissionList.
     [[nodiscard]] bool HasCurrentForm() const

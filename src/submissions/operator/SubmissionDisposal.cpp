@@ -76,12 +76,12 @@ QList<int> SubmissionDisposal::ChosenForms(Disposal disposal)
     if (InFormView()) {
         if (state_.HasCurrentForm())
             return {state_.CurrentFormIndex};
-        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+        (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted,
                                         QStringLiteral("You have not chosen a submission form from the list."));
         return {};
     }
     QList<int> checked;
-    for (int row : ports_.list.CheckedSubmissionRows()) {
+    for (int row : state_.CheckedRows()) {
         if (row >= 0 && row < state_.SubmissionList.size())
             checked.append(row);
     }
@@ -89,17 +89,17 @@ QList<int> SubmissionDisposal::ChosenForms(Disposal disposal)
         const QString text = disposal == Disposal::Remove
             ? QStringLiteral("You have not selected any submission forms to be removed from the list.")
             : QStringLiteral("You have not selected any submission forms to be deleted.");
-        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+        (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
     }
     return checked;
 }
 
 bool SubmissionDisposal::Confirmed()
 {
-    return ports_.messages.GetAnswer(QStringLiteral("question"), QStringLiteral("CONFIRMATION REQUIRED"),
+    return ports_.messages.GetAnswer(MessageKinds::Question, MessageKinds::Confirm,
                                      QStringLiteral("Be advised that both the submission form and its reply will be "
                                                     "deleted. Do you want to proceeed?"))
-        != QLatin1String("cancel");
+        != MessageKinds::Cancel;
 }
 
 void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)

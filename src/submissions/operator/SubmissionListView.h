@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+struct OperatorState;
+
 // One row of the list: caption (E-mail), sub-item (Name) and the icon of a replied form.
 struct SubmissionRow {
     QString email;
@@ -19,16 +21,13 @@ struct SubmissionRow {
 class SubmissionListView {
 public:
     virtual ~SubmissionListView() = default;
-    // Replaces every row (check boxes cleared, nothing selected).
-    virtual void ShowSubmissionRows(const QList<SubmissionRow>& rows) = 0;
-    // Checks the given rows (ascending), leaving the other check boxes as they are.
-    virtual void CheckSubmissionRows(const QList<int>& rows) = 0;
+    // Replaces every row (nothing selected); the check boxes read and write state.Checked, one per
+    // row.
+    virtual void ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state) = 0;
+    // The check boxes changed in state.Checked.
+    virtual void ChecksChanged() = 0;
     // Selects the row (-1: no selection) and scrolls it into view.
     virtual void SelectSubmissionRow(int row) = 0;
-    // Indices of the checked rows, ascending.
-    [[nodiscard]] virtual QList<int> CheckedSubmissionRows() const = 0;
-    // Sets or clears every check box.
-    virtual void SetAllSubmissionsChecked(bool checked) = 0;
     // The e-mail field under the list (txtSubmList_Email).
     virtual void SetListEmail(const QString& email) = 0;
     [[nodiscard]] virtual QString ListEmail() const = 0;

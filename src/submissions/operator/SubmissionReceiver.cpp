@@ -65,7 +65,7 @@ void SubmissionReceiver::Receive()
     // The window stays usable during a POP3 run: a second "Receive submissions" pressed meanwhile
     // must not reset the figures of the run in progress.
     if (MailRunGuard::isActive()) {
-        (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+        (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted,
                                         QStringLiteral("Another mail run is in progress."));
         return;
     }
@@ -224,14 +224,14 @@ void SubmissionReceiver::ShowFailure(const MailResult& result)
     // The run broke off after the store (while deleting at the server): what is stored is kept.
     if (wrote_)
         text += QStringLiteral("\nYou have %1 new submissions; they are stored but not deleted at the server.").arg(stored_);
-    (void)ports_.messages.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
 void SubmissionReceiver::Finish()
 {
     const QString text = stored_ == 0 ? QStringLiteral("No new submissions were found.")
                                       : QStringLiteral("You have %1 new submissions.").arg(stored_);
-    (void)ports_.messages.GetAnswer(QStringLiteral("info"), QStringLiteral("OPERATION COMPLETED"), text);
+    (void)ports_.messages.GetAnswer(MessageKinds::Info, MessageKinds::Completed, text);
     commands_.Run(QStringLiteral("actSubm_ListContent"));
     // The forms are stored and listed; what could not be deleted stays in the agent's Inbox.
     if (const std::exception_ptr error = std::exchange(deleteError_, nullptr))

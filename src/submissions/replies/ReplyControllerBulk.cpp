@@ -110,7 +110,7 @@ void ReplyController::DeleteCheckedReplies()
         return;
     }
     QList<std::pair<int, QString>> replied; // row and form Id of each checked form with a reply
-    for (const int row : ports_.list.CheckedSubmissionRows()) {
+    for (const int row : state_.CheckedRows()) {
         if (row < 0 || row >= state_.SubmissionList.size())
             continue;
         const RMailUnitIn form = DecodeRecord<RMailUnitIn>(state_.SubmissionList.at(row));

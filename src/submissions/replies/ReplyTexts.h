@@ -2,18 +2,15 @@
 // The message box texts, kinds and captions of the reply templates, the editors, replying and
 // sending replies.
 
+#include "shell/foundation/MessageKinds.h"
+
 #include <QLatin1String>
 
 namespace velmora::ReplyTexts {
 
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Question{"question"};
-inline constexpr QLatin1String Info{"info"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
-inline constexpr QLatin1String Completed{"OPERATION COMPLETED"};
+using namespace MessageKinds;
+
 inline constexpr QLatin1String TemplateCaption{"TEMPLATE"};
-inline constexpr QLatin1String Cancel{"cancel"};
 
 // Template list.
 inline constexpr QLatin1String EditNoTemplate{"You have not chosen a template to edit."};

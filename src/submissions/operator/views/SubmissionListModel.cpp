@@ -1,6 +1,6 @@
 #include "submissions/operator/views/SubmissionListModel.h"
 
-#include <algorithm>
+#include "submissions/operator/OperatorState.h"
 
 namespace velmora {
 
@@ -9,45 +9,18 @@ SubmissionListModel::SubmissionListModel(QIcon withoutReply, QIcon replied, QObj
 {
 }
 
-void SubmissionListModel::SetRows(const QList<SubmissionRow>& rows)
+void SubmissionListModel::SetRows(const QList<SubmissionRow>& rows, OperatorState* state)
 {
     beginResetModel();
     rows_ = rows;
-    checked_.assign(size_t(rows_.size()), 0);
+    state_ = state;
     endResetModel();
 }
 
-void SubmissionListModel::SetAllChecked(bool checked)
+void SubmissionListModel::ChecksChanged()
 {
-    if (rows_.isEmpty())
-        return;
-    checked_.assign(size_t(rows_.size()), checked ? 1 : 0);
-    emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {Qt::CheckStateRole});
-}
-
-void SubmissionListModel::CheckRows(const QList<int>& rows)
-{
-    int first = int(rows_.size());
-    int last = -1;
-    for (int row : rows) {
-        if (row < 0 || row >= rows_.size())
-            continue;
-        checked_[size_t(row)] = 1;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
-    if (last >= 0)
-        emit dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
-}
-
-QList<int> SubmissionListModel::CheckedRows() const
-{
-    QList<int> rows;
-    for (size_t i = 0; i < checked_.size(); ++i) {
-        if (checked_[i])
-            rows.append(int(i));
-    }
-    return rows;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {Qt::CheckStateRole});
 }
 
 int SubmissionListModel::rowCount(const QModelIndex& parent) const
@@ -74,7 +47,7 @@ QVariant SubmissionListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         return caption ? QVariant(row.replied ? replied_ : withoutReply_) : QVariant();
     case Qt::CheckStateRole:
-        return caption ? QVariant(checked_[size_t(index.row())] ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return caption ? QVariant(state_ && state_->IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     default:
         return {};
     }
@@ -82,9 +55,10 @@ QVariant SubmissionListModel::data(const QModelIndex& index, int role) const
 
 bool SubmissionListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || index.row() >= rows_.size())
+    if (role != Qt::CheckStateRole || !state_ || !index.isValid() || index.column() != 0 || index.row() >= rows_.size()
+        || size_t(index.row()) >= state_->Checked.size())
         return false;
-    checked_[size_t(index.row())] = value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0;
+    state_->Checked[size_t(index.row())] = value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }

@@ -1,27 +1,26 @@
 #pragma once
 // The rows of the list of submitted forms as a table model: column 0 "E-mail" (check box and the
-// reply icon), column 1 "Name of submitter". Check marks are kept in one vector, so checking or
-// clearing every row of a long list is a single pass and a single change signal.
+// reply icon), column 1 "Name of submitter". The check boxes are those of the state
+// (OperatorState::Checked); checking or clearing every row is one change signal.
 
 #include "submissions/operator/SubmissionListView.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 
-#include <vector>
-
 namespace velmora {
+
+struct OperatorState;
 
 class SubmissionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     SubmissionListModel(QIcon withoutReply, QIcon replied, QObject* parent = nullptr);
 
-    void SetRows(const QList<SubmissionRow>& rows);
-    void SetAllChecked(bool checked);
-    // Checks the given rows (ascending); one change signal for the span they cover.
-    void CheckRows(const QList<int>& rows);
-    [[nodiscard]] QList<int> CheckedRows() const;
+    // The rows shown; the check boxes read and write state->Checked (nullptr: none checked).
+    void SetRows(const QList<SubmissionRow>& rows, OperatorState* state);
+    // The check boxes changed in the state.
+    void ChecksChanged();
     [[nodiscard]] const QList<SubmissionRow>& Rows() const { return rows_; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +32,7 @@ public:
 
 private:
     QList<SubmissionRow> rows_;
-    std::vector<char> checked_;
+    OperatorState* state_ = nullptr;
     QIcon withoutReply_;
     QIcon replied_;
 };

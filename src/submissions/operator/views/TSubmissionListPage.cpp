@@ -123,10 +123,10 @@ void TSubmissionListPage::ReportSelection()
     emit rowChosen(rows.isEmpty() ? -1 : rows.first().row());
 }
 
-void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows)
+void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state)
 {
     selecting_ = true;
-    model_->SetRows(rows);
+    model_->SetRows(rows, &state);
     selecting_ = false;
     FitEmailColumn();
 }
@@ -141,9 +141,9 @@ void TSubmissionListPage::FitEmailColumn()
     list_->horizontalHeader()->resizeSection(0, std::clamp(needed, EmailColumnWidth, widest));
 }
 
-void TSubmissionListPage::CheckSubmissionRows(const QList<int>& rows)
+void TSubmissionListPage::ChecksChanged()
 {
-    model_->CheckRows(rows);
+    model_->ChecksChanged();
 }
 
 void TSubmissionListPage::SelectSubmissionRow(int row)
@@ -157,16 +157,6 @@ void TSubmissionListPage::SelectSubmissionRow(int row)
         list_->scrollTo(index);
     }
     selecting_ = false;
-}
-
-QList<int> TSubmissionListPage::CheckedSubmissionRows() const
-{
-    return model_->CheckedRows();
-}
-
-void TSubmissionListPage::SetAllSubmissionsChecked(bool checked)
-{
-    model_->SetAllChecked(checked);
 }
 
 void TSubmissionListPage::SetListEmail(const QString& email)

@@ -20,11 +20,9 @@ class TSubmissionListPage : public QWidget, public SubmissionListView {
 public:
     TSubmissionListPage(const QIcon& withoutReply, const QIcon& replied, const QIcon& correct, QWidget* parent = nullptr);
 
-    void ShowSubmissionRows(const QList<SubmissionRow>& rows) override;
-    void CheckSubmissionRows(const QList<int>& rows) override;
+    void ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state) override;
+    void ChecksChanged() override;
     void SelectSubmissionRow(int row) override;
-    [[nodiscard]] QList<int> CheckedSubmissionRows() const override;
-    void SetAllSubmissionsChecked(bool checked) override;
     void SetListEmail(const QString& email) override;
     [[nodiscard]] QString ListEmail() const override;
     void FocusSubmissionList() override;

@@ -11,14 +11,10 @@
 namespace velmora {
 
 TformChangeEmail::TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages)
-    : QDialog(mainWindow, Qt::Tool), messages_(messages)
+    : ResultDialog(mainWindow, Qt::Tool, QStringLiteral("TformChangeEmail"), QStringLiteral("CORRECT RECEIVER E-MAIL")),
+      messages_(messages)
 {
-    setObjectName(QStringLiteral("TformChangeEmail"));
-    setWindowTitle(QStringLiteral("CORRECT RECEIVER E-MAIL"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     auto* label = new QLabel(QStringLiteral("Receiver e-mail :"), this);
@@ -33,9 +29,6 @@ TformChangeEmail::TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     connect(bar.ok, &QPushButton::clicked, this, &TformChangeEmail::Confirm);
     layout->addWidget(bar.bar);
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
 }
 
 std::optional<QString> TformChangeEmail::AskNewEmail(const QString& current, const Check& check)
@@ -44,45 +37,28 @@ std::optional<QString> TformChangeEmail::AskNewEmail(const QString& current, con
     email_->setText(current);
     email_->selectAll();
     email_->setFocus(Qt::OtherFocusReason);
-    result_->setText(QStringLiteral("cancel"));
-    exec();
+    const bool ok = ExecForOk();
     check_ = {};
-    if (Result() != QLatin1String("ok"))
+    if (!ok)
         return std::nullopt;
     return email_->text();
-}
-
-QString TformChangeEmail::Result() const
-{
-    return result_->text();
 }
 
 void TformChangeEmail::Confirm()
 {
     if (email_->text().trimmed().isEmpty()) {
-        (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"),
+        (void)messages_.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted,
                                   QStringLiteral("You left the field blank. You should enter an e-mail in order to "
                                                  "complete the operation successfully."));
         email_->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (const QString refusal = check_ ? check_(email_->text()) : QString(); !refusal.isEmpty()) {
-        (void)messages_.GetAnswer(QStringLiteral("mistake"), QStringLiteral("OPERATION RESTRICTED"), refusal);
+        (void)messages_.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, refusal);
         email_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Finish(QStringLiteral("ok"));
-}
-
-void TformChangeEmail::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TformChangeEmail::Finish(const QString& result)
-{
-    result_->setText(result);
-    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -6,35 +6,28 @@
 
 #include "submissions/operator/ChangeEmailDialogPort.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
-class QLabel;
 class QLineEdit;
 
 namespace velmora {
 
 class MessageBoxPort;
 
-class TformChangeEmail : public QDialog, public ChangeEmailDialogPort {
+class TformChangeEmail : public ResultDialog, public ChangeEmailDialogPort {
     Q_OBJECT
 public:
     TformChangeEmail(QWidget* mainWindow, MessageBoxPort& messages);
 
     [[nodiscard]] std::optional<QString> AskNewEmail(const QString& current, const Check& check) override;
-    // "ok" or "cancel" of the last run.
-    [[nodiscard]] QString Result() const;
     [[nodiscard]] QLineEdit* EmailBox() const { return email_; }
-
-    void reject() override;
 
 private:
     void Confirm();
-    void Finish(const QString& result);
 
     MessageBoxPort& messages_;
     Check check_; // of the run in progress
     QLineEdit* email_ = nullptr;
-    QLabel* result_ = nullptr;
 };
 
 } // namespace velmora

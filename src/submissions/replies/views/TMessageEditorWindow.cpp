@@ -24,13 +24,11 @@ namespace velmora {
 
 TMessageEditorWindow::TMessageEditorWindow(QWidget* mainWindow, TformHintArea& hintArea, MessageEditorModel& model,
                                            const QString& objectName, const QString& caption)
-    : QDialog(mainWindow, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                              | Qt::WindowCloseButtonHint),
+    : ResultDialog(mainWindow,
+                   Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint,
+                   objectName, caption),
       mainWindow_(mainWindow), hintArea_(hintArea), model_(model)
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-    setModal(true);
     setMinimumSize(600, 450);
     BuildBody();
     connect(&model_, &MessageEditorModel::textReplaced, this, &TMessageEditorWindow::ShowModelText);
@@ -66,9 +64,6 @@ void TMessageEditorWindow::BuildBody()
     pages_->addWidget(html_);
     layout->addWidget(pages_, 1);
     layout->addWidget(BuildBottomBar());
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
 }
 
 QWidget* TMessageEditorWindow::BuildBottomBar()
@@ -194,38 +189,21 @@ bool TMessageEditorWindow::RunEditor()
 {
     if (mainWindow_)
         setGeometry(mainWindow_->geometry());
-    result_->setText(QStringLiteral("cancel"));
     shownPage_.clear();
     ShowModelText();
     ShowModelState();
     if (model_.CurrentPage() == MessageEditorModel::Page::Text)
         text_->setFocus(Qt::OtherFocusReason);
-    exec();
+    const bool ok = ExecForOk();
     hintArea_.CloseHint();
-    return Result() == QLatin1String("ok");
-}
-
-QString TMessageEditorWindow::Result() const
-{
-    return result_->text();
+    return ok;
 }
 
 void TMessageEditorWindow::Confirm()
 {
     if (okCheck_ && !okCheck_())
         return;
-    Finish(QStringLiteral("ok"));
-}
-
-void TMessageEditorWindow::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TMessageEditorWindow::Finish(const QString& result)
-{
-    result_->setText(result);
-    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -5,7 +5,7 @@
 // pointer rests on OK. It is a passive view of a MessageEditorModel; each editor adds its own
 // commands and OK check.
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 #include <QList>
 
 #include <functional>
@@ -36,7 +36,7 @@ struct EditorCommand {
     bool separatorBefore = false;
 };
 
-class TMessageEditorWindow : public QDialog {
+class TMessageEditorWindow : public ResultDialog {
     Q_OBJECT
 public:
     TMessageEditorWindow(QWidget* mainWindow, TformHintArea& hintArea, MessageEditorModel& model,
@@ -50,7 +50,6 @@ public:
 
     // Shows the editor modally over the main window; true when it closed with "ok".
     [[nodiscard]] bool RunEditor();
-    [[nodiscard]] QString Result() const;
 
     [[nodiscard]] QPlainTextEdit* TextBox() const { return text_; }
     [[nodiscard]] THtmlPageView* HtmlView() const { return html_; }
@@ -58,8 +57,6 @@ public:
     [[nodiscard]] QPushButton* OkButton() const { return ok_; }
     [[nodiscard]] QMenuBar* MenuBar() const { return menuBar_; }
     [[nodiscard]] QToolBar* ToolBar() const { return toolBar_; }
-
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +69,6 @@ private:
     void ShowModelState();
     void ShowReadOnly(bool readOnly);
     void Confirm();
-    void Finish(const QString& result);
 
     QWidget* mainWindow_;
     TformHintArea& hintArea_;
@@ -85,7 +81,6 @@ private:
     QString shownPage_;
     QLabel* attachment_ = nullptr;
     QPushButton* ok_ = nullptr;
-    QLabel* result_ = nullptr;
     QList<std::pair<EditorCommandGroup, QAction*>> groupActions_;
     QList<std::pair<EditorCommandGroup, QMenu*>> groupMenus_;
     std::function<bool()> okCheck_;

@@ -15,14 +15,10 @@
 namespace velmora {
 
 TformAnketaReplyGeneral::TformAnketaReplyGeneral(QWidget* owner, MessageBoxPort& messages)
-    : QDialog(owner, Qt::Tool), messages_(messages)
+    : ResultDialog(owner, Qt::Tool, QStringLiteral("TformAnketaReplyGeneral"), QStringLiteral("GENERAL SETTINGS FOR REPLY")),
+      messages_(messages)
 {
-    setObjectName(QStringLiteral("TformAnketaReplyGeneral"));
-    setWindowTitle(QStringLiteral("GENERAL SETTINGS FOR REPLY"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* form = new QFormLayout;
     form->setContentsMargins(12, 8, 12, 4);
     email_ =
@@ -36,9 +32,6 @@ TformAnketaReplyGeneral::TformAnketaReplyGeneral(QWidget* owner, MessageBoxPort&
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     connect(bar.ok, &QPushButton::clicked, this, &TformAnketaReplyGeneral::Confirm);
     layout->addWidget(bar.bar);
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
 }
 
 std::optional<ReplyGeneralValues> TformAnketaReplyGeneral::RunReplyGeneral(const ReplyGeneralValues& values)
@@ -46,18 +39,11 @@ std::optional<ReplyGeneralValues> TformAnketaReplyGeneral::RunReplyGeneral(const
     email_->setText(values.senderEmail);
     name_->setText(values.senderName);
     subject_->setText(values.subject);
-    result_->setText(QStringLiteral("cancel"));
     email_->setFocus(Qt::OtherFocusReason);
     const ActiveWindowParent over(*this);
-    exec();
-    if (Result() != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return ReplyGeneralValues{email_->text(), name_->text(), subject_->text()};
-}
-
-QString TformAnketaReplyGeneral::Result() const
-{
-    return result_->text();
 }
 
 void TformAnketaReplyGeneral::Confirm()
@@ -67,18 +53,7 @@ void TformAnketaReplyGeneral::Confirm()
         (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, refusal);
         return;
     }
-    Finish(QStringLiteral("ok"));
-}
-
-void TformAnketaReplyGeneral::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TformAnketaReplyGeneral::Finish(const QString& result)
-{
-    result_->setText(result);
-    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -28,9 +28,7 @@ TformAnketaReplyTemplates::TformAnketaReplyTemplates(QWidget* owner, MessageBoxP
     setObjectName(QStringLiteral("TformAnketaReplyTemplates"));
     setWindowTitle(QStringLiteral("TEMPLATE SELECTION"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     auto* form = new QFormLayout;

@@ -20,14 +20,10 @@
 namespace velmora {
 
 TformReplyGeneral::TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, FileChooserPort& files)
-    : QDialog(owner, Qt::Tool), messages_(messages), files_(files)
+    : ResultDialog(owner, Qt::Tool, QStringLiteral("TformReplyGeneral"), QStringLiteral("GENERAL SETTINGS FOR TEMPLATE")),
+      messages_(messages), files_(files)
 {
-    setObjectName(QStringLiteral("TformReplyGeneral"));
-    setWindowTitle(QStringLiteral("GENERAL SETTINGS FOR TEMPLATE"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 4);
     auto* form = new QFormLayout;
@@ -62,9 +58,6 @@ TformReplyGeneral::TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, F
     const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(12, 4, 12, 0));
     connect(bar.ok, &QPushButton::clicked, this, &TformReplyGeneral::Confirm);
     layout->addWidget(bar.bar);
-    result_ = new QLabel(QStringLiteral("cancel"), this);
-    result_->setObjectName(QStringLiteral("lblResult"));
-    result_->hide();
     setMinimumWidth(460);
 }
 
@@ -121,18 +114,11 @@ TemplateGeneralValues TformReplyGeneral::Values() const
 std::optional<TemplateGeneralValues> TformReplyGeneral::RunTemplateGeneral(const TemplateGeneralValues& values)
 {
     SetValues(values);
-    result_->setText(QStringLiteral("cancel"));
     name_->setFocus(Qt::OtherFocusReason);
     const ActiveWindowParent over(*this);
-    exec();
-    if (Result() != QLatin1String("ok"))
+    if (!ExecForOk())
         return std::nullopt;
     return Values();
-}
-
-QString TformReplyGeneral::Result() const
-{
-    return result_->text();
 }
 
 void TformReplyGeneral::Confirm()
@@ -142,18 +128,7 @@ void TformReplyGeneral::Confirm()
         (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, refusal);
         return;
     }
-    Finish(QStringLiteral("ok"));
-}
-
-void TformReplyGeneral::reject()
-{
-    Finish(QStringLiteral("cancel"));
-}
-
-void TformReplyGeneral::Finish(const QString& result)
-{
-    result_->setText(result);
-    QDialog::done(result == QLatin1String("ok") ? Accepted : Rejected);
+    accept();
 }
 
 } // namespace velmora

@@ -4,11 +4,10 @@
 
 #include "submissions/replies/TemplateDialogPorts.h"
 
-#include <QDialog>
+#include "shell/widgets/ResultDialog.h"
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -17,17 +16,14 @@ namespace velmora {
 class FileChooserPort;
 class MessageBoxPort;
 
-class TformReplyGeneral : public QDialog, public TemplateGeneralDialogPort {
+class TformReplyGeneral : public ResultDialog, public TemplateGeneralDialogPort {
     Q_OBJECT
 public:
     TformReplyGeneral(QWidget* owner, MessageBoxPort& messages, FileChooserPort& files);
 
     [[nodiscard]] std::optional<TemplateGeneralValues> RunTemplateGeneral(const TemplateGeneralValues& values) override;
-    [[nodiscard]] QString Result() const;
     [[nodiscard]] TemplateGeneralValues Values() const;
     void SetValues(const TemplateGeneralValues& values);
-
-    void reject() override;
 
 private:
     QGroupBox* BuildSourceGroup(const QString& title, const QString& edit, const QString& button, QLineEdit*& field,
@@ -35,7 +31,6 @@ private:
     void ShowSourceGroup();
     void ChooseSource(bool html);
     void Confirm();
-    void Finish(const QString& result);
 
     MessageBoxPort& messages_;
     FileChooserPort& files_;
@@ -50,7 +45,6 @@ private:
     QGroupBox* htmlGroup_ = nullptr;
     QLineEdit* textSource_ = nullptr;
     QLineEdit* htmlSource_ = nullptr;
-    QLabel* result_ = nullptr;
 };
 
 } // namespace velmora

@@ -22,9 +22,7 @@ TformReplyTags::TformReplyTags(QWidget* owner, MessageBoxPort& messages, TagChoo
     setObjectName(setup_.objectName);
     setWindowTitle(QStringLiteral("AVAILABLE TAGS"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(MakeDialogTitleStrip(*this, QStringLiteral("panTitle"), QMargins(10, 4, 4, 4)).strip);
+    QVBoxLayout* layout = MakeStripDialogLayout(*this);
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lvReplyTags_List"));
     list_->setAccessibleName(QStringLiteral("Available tags"));
