@@ -4,7 +4,7 @@
 #include "mail/agents/MailAgentRoutes.h"
 #include "mail/transport/MailRunGuard.h"
 #include "mail/agents/OutlookAgent.h"
-#include "profiles/StoreWriteError.h"
+#include "shell/foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "shell/foundation/MessageBoxPort.h"
 #include "shell/foundation/PasswordVault.h"

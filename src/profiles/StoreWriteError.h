@@ -1,4 +1,0 @@
-#pragma once
-// The store's write error lives with the store itself; this header keeps the older include path.
-
-#include "shell/foundation/StoreError.h"
