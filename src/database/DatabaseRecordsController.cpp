@@ -180,8 +180,11 @@ void DatabaseRecordsController::ShowSelectedRecord()
     }
     const RecordPieces pieces = state_.ResultList.Pieces(row);
     const QString id = pieces.wellFormed ? RecordLines::BytesToText(pieces.id) : QString();
-    const std::optional<QString> kept = RecordContent::FindKeptSubmission(
-        state_.KeptSubmissionsPath, id, RecordContent::PlaceInArchive(state_.DatabasePath, id));
+    // Where to start looking in submperm.vdb: the record's place in dbmain.vdb, read from the list
+    // when it still holds the whole file, else found in the file.
+    const std::optional<double> share = state_.ResultList.ShareOfFile(row);
+    const double place = share ? *share : RecordContent::PlaceInArchive(state_.DatabasePath, id);
+    const std::optional<QString> kept = RecordContent::FindKeptSubmission(state_.KeptSubmissionsPath, id, place);
     if (!kept) {
         ports_.content.ShowRecordContent(RecordContent::RecordOnly(pieces));
         return;

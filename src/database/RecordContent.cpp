@@ -93,8 +93,8 @@ std::optional<QString> FindKeptSubmission(const QString& path, const QString& id
     if (id.trimmed().isEmpty())
         return std::nullopt;
     const qint64 size = QFileInfo(path).size();
-    constexpr qint64 LeastLead = qint64(4) << 20;
-    const qint64 lead = LeastLead + size / 32; // how far the kept forms may run ahead of the records
+    constexpr qint64 LeastLead = qint64(8) << 20;
+    const qint64 lead = LeastLead + size / 256; // how far the kept forms may run ahead of the records
     const qint64 from = std::clamp<qint64>(qint64(std::clamp(place, 0.0, 1.0) * double(size)) - lead, 0, size);
     const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(path, id.toUtf8() + '\x03', from);
     if (!found)

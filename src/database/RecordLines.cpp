@@ -270,7 +270,15 @@ RecordLines RecordLines::Load(const QString& path)
         return lines;
     lines.bytes_ = std::move(bytes);
     lines.split_ = false;
+    lines.wholeFile_ = true;
     return lines;
+}
+
+std::optional<double> RecordLines::ShareOfFile(qsizetype index) const
+{
+    if (!wholeFile_ || bytes_.isEmpty() || index < 0 || index >= size())
+        return std::nullopt;
+    return double(Starts().at(static_cast<size_t>(index))) / double(bytes_.size());
 }
 
 qsizetype RecordLines::CountLines(const QString& path)
@@ -455,6 +463,7 @@ RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
         total += LengthAt(all.at(static_cast<size_t>(i)));
         if (total * 2 >= bytes_.size()) {
             subset.bytes_ = bytes_;
+            subset.wholeFile_ = wholeFile_;
             subset.starts_.reserve(indices.size());
             for (const qsizetype j : indices)
                 subset.starts_.push_back(all.at(static_cast<size_t>(j)));
@@ -480,6 +489,7 @@ RecordLines RecordLines::SubsetOfSpans(std::vector<LineSpan> spans) const
     }
     if (wholeLines && total * 2 >= bytes_.size()) {
         subset.bytes_ = bytes_; // most of a buffer of its own: share it
+        subset.wholeFile_ = wholeFile_;
         subset.starts_.reserve(spans.size());
         for (const LineSpan& span : spans)
             subset.starts_.push_back(span.offset);
@@ -529,6 +539,7 @@ void RecordLines::Clear()
     bytes_.clear();
     starts_.Release();
     split_ = true;
+    wholeFile_ = false;
 }
 
 QByteArray RecordLines::Joined() const

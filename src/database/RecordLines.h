@@ -98,6 +98,9 @@ public:
     // Drops every line whose flag is set, in one pass.
     void RemoveFlagged(const std::vector<char>& flags);
     void Clear();
+    // Where a line stands in the file it was loaded from, as a share of the file (0 at its start),
+    // while this list still holds that whole file's bytes; nothing for a list of its own bytes.
+    [[nodiscard]] std::optional<double> ShareOfFile(qsizetype index) const;
 
     // Every line followed by CR LF, as bytes.
     [[nodiscard]] QByteArray Joined() const;
@@ -119,6 +122,7 @@ private:
     QByteArray bytes_;
     mutable LineStartTable<> starts_;
     mutable bool split_ = true; // false until the lines of a loaded file are found
+    bool wholeFile_ = false;    // bytes_ is the whole of the file Load read
 };
 
 } // namespace velmora

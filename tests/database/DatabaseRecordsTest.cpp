@@ -225,6 +225,12 @@ TEST(FindKeptSubmissionTest, FindsALineStartingWithTheId)
     db.close();
     EXPECT_DOUBLE_EQ(RecordContent::PlaceInArchive(dbMain, QStringLiteral("r2")), 0.5);
     EXPECT_EQ(RecordContent::PlaceInArchive(dbMain, QStringLiteral("r9")), 0);
+    // A list that still holds the whole file knows the place without reading the file again.
+    const RecordLines loaded = RecordLines::Load(dbMain);
+    EXPECT_EQ(loaded.ShareOfFile(1), std::optional(0.5));
+    EXPECT_EQ(loaded.Subset({1, 0}).ShareOfFile(0), std::optional(0.5)) << "most of the file: shared";
+    EXPECT_EQ(loaded.Subset({1}).ShareOfFile(0), std::nullopt) << "a line of its own";
+    EXPECT_EQ(RecordLines(QByteArray("a\r\nb")).ShareOfFile(1), std::nullopt) << "not from a file";
     write(twoMany);
     EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2"), 0.9), QStringLiteral("r2\x03late"));
     EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral(" "), 0), std::nullopt);
