@@ -231,7 +231,12 @@ TEST(FindKeptSubmissionTest, FindsALineStartingWithTheId)
     EXPECT_EQ(loaded.Subset({1, 0}).ShareOfFile(0), std::optional(0.5)) << "most of the file: shared";
     EXPECT_EQ(loaded.Subset({1}).ShareOfFile(0), std::nullopt) << "a line of its own";
     EXPECT_EQ(RecordLines(QByteArray("a\r\nb")).ShareOfFile(1), std::nullopt) << "not from a file";
-    write(twoMany);
+    // The scan starts at most 8 MiB plus 1/256 of the file before the place: behind "early" here.
+    QByteArray far = "r2\x03" "early\r\n";
+    for (int i = 0; i < 12; ++i)
+        far += block;
+    far += "\r\nr2\x03late\r\n" + block + block;
+    write(far);
     EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral("r2"), 0.9), QStringLiteral("r2\x03late"));
     EXPECT_EQ(RecordContent::FindKeptSubmission(path, QStringLiteral(" "), 0), std::nullopt);
     write("r2\x03J\xC3\xB6rg\r\n");
