@@ -1,5 +1,7 @@
 #include "formmail/FormMailSpool.h"
 
+#include <atomic>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,10 +65,14 @@ bool ReadAll(int fd, QByteArray& out)
     }
 }
 
+// Names sort in the order the forms came: the time in milliseconds, then this process's own count
+// (forms spooled within one millisecond), then the process and a random part against clashes.
 QString NewName()
 {
-    return QStringLiteral("%1-%2-%3")
+    static std::atomic<quint32> written{0};
+    return QStringLiteral("%1-%2-%3-%4")
         .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
+        .arg(written.fetch_add(1), 10, 10, QLatin1Char('0'))
         .arg(::getpid())
         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }

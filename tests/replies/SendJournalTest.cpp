@@ -30,11 +30,16 @@ namespace {
 namespace T = ReplyTexts;
 
 // The counted store steps of one journal line.
-int StepsOfAJournalLine()
+// The counted store steps of one journal line: the first line of a journal (which creates the
+// file and so also syncs its folder), or a later one.
+int StepsOfAJournalLine(bool first = false)
 {
     QTemporaryDir scratch;
+    SentReplyJournal journal(scratch.path());
+    if (!first)
+        EXPECT_TRUE(journal.Append(QStringLiteral("a"), QStringLiteral("b")).isEmpty());
     StoreFaults::Clear();
-    EXPECT_TRUE(SentReplyJournal(scratch.path()).Append(QStringLiteral("a"), QStringLiteral("b")).isEmpty());
+    EXPECT_TRUE(journal.Append(QStringLiteral("c"), QStringLiteral("d")).isEmpty());
     const int steps = StoreFaults::Steps();
     StoreFaults::Clear();
     return steps;
@@ -214,9 +219,9 @@ TEST_F(SendJournalTest, EachFailingStepOfARunSendsNothingTwiceAndLosesNothing)
 // the journal. The next "Send replies" sends only the rest.
 TEST_F(SendJournalTest, AJournalLineThatCannotBeWrittenStopsTheRunBeforeTheNextMessage)
 {
-    const int perLine = StepsOfAJournalLine();
+    const int firstLine = StepsOfAJournalLine(true);
     Prepare(4);
-    StoreFaults::FailStep(perLine + 1, ENOSPC);
+    StoreFaults::FailStep(firstLine + 1, ENOSPC);
     const QString error = SendReplies();
     StoreFaults::Clear();
     EXPECT_EQ(error, FileNotWrittenText(Journal().Path(), NoSpace()) + QStringLiteral("\r\n")
@@ -236,13 +241,13 @@ TEST_F(SendJournalTest, AJournalLineThatCannotBeWrittenStopsTheRunBeforeTheNextM
 // exactly those two, once; the next "Send replies" sends the other two.
 TEST_F(SendJournalTest, ACrashAfterTwoAcceptedRepliesFilesThoseTwoAtTheNextOpening)
 {
-    const int perLine = StepsOfAJournalLine();
+    const int twoLines = StepsOfAJournalLine(true) + StepsOfAJournalLine();
     Prepare(4);
     const Files before = Snapshot();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        StoreFaults::CrashAtStep(2 * perLine);
+        StoreFaults::CrashAtStep(twoLines);
         try {
             commands.Run(QStringLiteral("actSubmMain03"));
         } catch (...) {
