@@ -1,4 +1,5 @@
 #include "formmail/FormMailSpool.h"
+#include "formmail/FileDescriptorRead.h"
 
 #include <atomic>
 
@@ -47,22 +48,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
         done += n;
     }
     return true;
-}
-
-bool ReadAll(int fd, QByteArray& out)
-{
-    out.clear();
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out.append(buffer, n);
-    }
 }
 
 // Names sort in the order the forms came: the time in milliseconds, then this process's own count
@@ -196,7 +181,7 @@ FlushResult Spool::flush(const MailSender& send) const
             continue; // removed after it was sent, before the lock was ours
         QByteArray text;
         ComposedMail mail;
-        if (!ReadAll(fd, text) || !Deserialize(text, mail)) {
+        if (!ReadToEnd(fd, text) || !Deserialize(text, mail)) {
             if (result.error.isEmpty())
                 result.error = QStringLiteral("%1 is not a readable spool file; it is left in place").arg(path);
             ++result.left;

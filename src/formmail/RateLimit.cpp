@@ -1,4 +1,5 @@
 #include "formmail/RateLimit.h"
+#include "formmail/FileDescriptorRead.h"
 
 #include <QFile>
 #include <QList>
@@ -17,21 +18,6 @@ struct Entry {
     qint64 time;
     QByteArray address;
 };
-
-bool ReadWhole(int fd, QByteArray& out)
-{
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out.append(buffer, n);
-    }
-}
 
 bool Rewrite(int fd, const QByteArray& text)
 {
@@ -89,7 +75,7 @@ RateVerdict CountSubmission(const QString& stateFile, const QByteArray& address,
     }
     QByteArray text;
     RateVerdict verdict = RateVerdict::Failed;
-    if (ReadWhole(fd, text)) {
+    if (ReadToEnd(fd, text)) {
         QList<Entry> entries = Recent(text, now);
         int count = 0;
         for (const Entry& e : entries)
