@@ -3,7 +3,7 @@
 #include "DemoMailbox.h"
 #include "DemoProfile.h"
 
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/InstanceGuard.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/window/TfrmSplash.h"
 #include "submissions/operator/views/OperatorModePages.h"

@@ -1,8 +1,8 @@
 #include "database/RecordContent.h"
 
 #include "database/DatabaseSearch.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreError.h"
 #include "submissions/BodyFormat.h"
 
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

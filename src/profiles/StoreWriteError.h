@@ -1,4 +1,4 @@
 #pragma once
 // The store's write error lives with the store itself; this header keeps the older include path.
 
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"

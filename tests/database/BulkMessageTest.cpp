@@ -5,7 +5,7 @@
 
 #include "database/BulkMessage.h"
 #include "database/BulkMessageController.h"
-#include "shell/foundation/StatusPort.h"
+#include "foundation/StatusPort.h"
 #include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
@@ -14,7 +14,7 @@
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 #include "submissions/replies/CaretMemory.h"
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/MessageEditorModel.h"

@@ -4,8 +4,8 @@
 
 #include "RecordSamples.h"
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // key look-up, and failures that leave the old file.
 
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "mail/settings/ServerSettingsPages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 
 #include <QHeaderView>

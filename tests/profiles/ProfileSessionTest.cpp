@@ -3,7 +3,7 @@
 #include "ProfileFixture.h"
 
 #include "profiles/StoreWriteError.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Filling a reply template's tags from a submission's body.
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/replies/ReplyComposition.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // that an editor opens stand over the editor, not over the main window behind it.
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/window/TformHintArea.h"
 #include "submissions/operator/views/OperatorModePages.h"

@@ -7,7 +7,7 @@
 
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/StartupController.h"

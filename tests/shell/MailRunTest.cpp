@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "shell/core/MailRunState.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 
 #include <QFile>
 #include <QSignalSpy>

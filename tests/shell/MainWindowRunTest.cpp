@@ -2,8 +2,8 @@
 // work area show disabled and run nothing, keys and clicks aimed at the window do nothing, each
 // action gets its own state back at the end; closing the window asks first.
 #include "shell/core/MailRunState.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/widgets/TfrmMsgBox.h"
 #include "shell/widgets/TLink.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The server dialogs (TformFormIncomSet, TformFormOutgoingSet) as the settings commands see them.
 
-#include "shell/foundation/TransportSecurity.h"
+#include "foundation/TransportSecurity.h"
 
 #include <QString>
 

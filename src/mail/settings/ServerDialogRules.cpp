@@ -1,9 +1,9 @@
 #include "mail/settings/ServerDialogRules.h"
 
 #include "mail/settings/ServerSettingsTexts.h"
-#include "shell/foundation/ConversionError.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ConversionError.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // agent-row check, the single default and what one row of the list view shows.
 
 #include "mail/agents/MailAgent.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QList>
 #include <concepts>

@@ -7,10 +7,10 @@
 #include "mail/settings/ServerSettingsTexts.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/PasswordVault.h"
 #include "shell/core/ShellController.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "shell/window/TfrmMain.h"
 
 #include "shell/help/HelpTopics.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 #include "shell/core/MailRunState.h"
 #include "shell/core/ShellController.h"
 #include "shell/window/ShellPictureList.h"

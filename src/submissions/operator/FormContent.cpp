@@ -1,6 +1,6 @@
 #include "submissions/operator/FormContent.h"
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
 namespace velmora {

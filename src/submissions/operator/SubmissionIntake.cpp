@@ -2,8 +2,8 @@
 
 #include "mail/message/MailAcceptance.h"
 #include "mail/message/MailConversions.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/TextUtils.h"
 #include "submissions/BodyFormat.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"

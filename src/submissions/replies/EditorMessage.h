@@ -2,7 +2,7 @@
 // The fields of a message record that the message editors change: a reply template
 // (RReplyUnit), a reply or a database message (RMailUnitOut) all have them.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "submissions/replies/MessageEditorModel.h"
 
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/StoreFile.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/StoreFile.h"
+#include "foundation/TextUtils.h"
 #include "submissions/replies/CaretMemory.h"
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"

@@ -1,6 +1,6 @@
 #include "submissions/replies/ReplyComposition.h"
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/BodyFormat.h"
 
 #include <QHash>

@@ -10,7 +10,7 @@
 // form without a name is listed under its e-mail address, so "Dear <!=name>," never reads
 // "Dear ,").
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

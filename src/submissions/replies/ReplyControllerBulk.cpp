@@ -3,10 +3,10 @@
 #include "submissions/replies/ReplyController.h"
 
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellState.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"

@@ -1,7 +1,7 @@
 #include "submissions/replies/ReplyEditorController.h"
 
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/EditorSummary.h"
 #include "submissions/replies/MessageEditorModel.h"

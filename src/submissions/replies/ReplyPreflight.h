@@ -3,7 +3,7 @@
 // address, a valid sender address, and a readable HTML page and attachment where the reply names
 // them. Each distinct file is looked at once per run, however many replies name it.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QHash>
 #include <QString>

@@ -3,7 +3,7 @@
 // settings dialog (TformReplyGeneral), the tag chooser (TformReplyTags) and the editor itself
 // (TformReplyReview).
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QList>
 #include <QString>

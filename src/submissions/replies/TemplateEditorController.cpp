@@ -1,7 +1,7 @@
 #include "submissions/replies/TemplateEditorController.h"
 
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/replies/EditorSummary.h"
 #include "submissions/replies/MessageEditorModel.h"
 #include "submissions/replies/TemplateDialogPorts.h"

@@ -2,10 +2,10 @@
 
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/TemplateDialogPorts.h"
 #include "submissions/replies/TemplateEditorController.h"

@@ -1,6 +1,6 @@
 #include "submissions/replies/views/TFileChooser.h"
 
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
 
 #include <QFileDialog>

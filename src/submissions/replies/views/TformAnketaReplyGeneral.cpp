@@ -1,7 +1,7 @@
 #include "submissions/replies/views/TformAnketaReplyGeneral.h"
 
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"

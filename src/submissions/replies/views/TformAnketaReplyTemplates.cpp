@@ -2,7 +2,7 @@
 
 #include "shell/widgets/DialogFrame.h"
 #include "shell/widgets/ListRows.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"
 #include "submissions/replies/ReplyTexts.h"

@@ -1,7 +1,7 @@
 #include "submissions/replies/views/TformReplyGeneral.h"
 
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "submissions/replies/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/views/ActiveWindowParent.h"

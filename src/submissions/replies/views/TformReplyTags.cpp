@@ -2,7 +2,7 @@
 
 #include "shell/widgets/DialogFrame.h"
 #include "shell/widgets/ListRows.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyComposition.h"
 #include "submissions/replies/views/ActiveWindowParent.h"
 

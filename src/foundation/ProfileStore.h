@@ -9,9 +9,9 @@
 // Loading a missing file gives an empty list; saving replaces the whole file atomically and
 // reports failure (for example when the folder does not exist) by its result.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/SettingsList.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/SettingsList.h"
+#include "foundation/StoreFile.h"
 
 #include <QLatin1String>
 #include <QString>

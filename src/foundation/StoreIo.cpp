@@ -1,6 +1,6 @@
 // Counted system calls of the store, with the fault seam the tests use.
 
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreIo.h"
 
 #include <QFile>
 #include <QFileInfo>

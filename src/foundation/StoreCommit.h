@@ -23,7 +23,7 @@
 // a record that still cannot be applied stays for the next Recover (Commit returns normally: the
 // command has happened; Recover throws, so the next command of the folder reports the fault).
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QByteArray>
 #include <QString>

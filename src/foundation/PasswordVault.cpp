@@ -1,7 +1,7 @@
 // Server passwords protected with libsodium secretbox and a per-user random key kept in
 // <config>/Velmora/password.key (mode 0600, made on first use). Passwords are never logged.
 
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 #include <QByteArray>
 #include <QDir>

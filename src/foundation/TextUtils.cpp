@@ -1,6 +1,6 @@
 // Text helpers: paths, replacing, random letters and record ids.
 
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QRandomGenerator>
 #include <QTime>

@@ -1,6 +1,6 @@
 // The record codec: one generic decoder/encoder driven by a table of per-kind traits.
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

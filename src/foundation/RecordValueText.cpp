@@ -1,7 +1,7 @@
 // Stored text of integer and date-time fields: decimal integers, and the fixed,
 // locale-independent date-time form "m/d/yyyy[ h:nn:ss AM|PM]" (24-hour time also read).
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <algorithm>
 

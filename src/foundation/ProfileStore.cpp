@@ -1,10 +1,10 @@
 // The profile store: the program folder, profile folders and every store file.
 
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,8 +15,8 @@
 // QDateTime is stored as the zero date "12/30/1899", and the date "12/30/1899" without a time reads
 // back as an invalid QDateTime, so "no date" survives a round trip.
 
-#include "shell/foundation/ConversionError.h"
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/ConversionError.h"
+#include "foundation/RecordKinds.h"
 
 #include <QChar>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Name "=" value settings over a list of lines.
 
-#include "shell/foundation/SettingsList.h"
+#include "foundation/SettingsList.h"
 
 namespace velmora {
 

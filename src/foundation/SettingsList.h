@@ -2,7 +2,7 @@
 // Lines of the form name "=" value. Names are matched without regard to case and untrimmed; the
 // first matching line wins; lines without "=" never match and are left as they are.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

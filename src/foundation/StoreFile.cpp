@@ -1,9 +1,9 @@
 // Whole-file reads, atomic whole-file writes and appends of the store's text files.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // All-or-nothing changes to a store folder: staged files, a redo record, the apply step.
 
-#include "shell/foundation/StoreCommit.h"
+#include "foundation/StoreCommit.h"
 
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
+#include "foundation/TextUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
