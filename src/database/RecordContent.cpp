@@ -3,7 +3,7 @@
 #include "database/DatabaseSearch.h"
 #include "foundation/RecordCodec.h"
 #include "foundation/StoreError.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QFileInfo>
 

@@ -12,7 +12,7 @@
 #include "foundation/PasswordVault.h"
 #include "foundation/ProfileStore.h"
 #include "foundation/RecordCodec.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The server dialogs' checks on OK and the security choice proposed by the port.
-#include "mail/settings/ServerDialogRules.h"
+#include "profiles/servers/ServerDialogRules.h"
 #include "foundation/ConversionError.h"
 #include "shell/ShellTestDoubles.h"
 

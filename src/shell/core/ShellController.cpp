@@ -2,7 +2,7 @@
 
 #include "shell/core/CommandCatalog.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 #include "shell/core/DesktopPort.h"
 #include "shell/help/HelpViewerPort.h"
 #include "foundation/MessageBoxPort.h"

@@ -2,7 +2,7 @@
 
 #include "shell/help/HelpTopics.h"
 #include "foundation/ProfileStore.h"
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 #include "shell/core/ShellController.h"
 #include "shell/window/ShellPictureList.h"
 #include "shell/core/StartupController.h"

@@ -1,7 +1,7 @@
 #include "submissions/operator/FormContent.h"
 
 #include "foundation/RecordCodec.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 namespace velmora {
 

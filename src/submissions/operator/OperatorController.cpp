@@ -1,7 +1,7 @@
 #include "submissions/operator/OperatorController.h"
 
 #include "mail/agents/MailAgentDetection.h"
-#include "mail/settings/ServerListRules.h"
+#include "profiles/servers/ServerListRules.h"
 #include "profiles/StoreWriteError.h"
 #include "shell/core/CommandRegistry.h"
 #include "foundation/MessageBoxPort.h"

@@ -4,7 +4,7 @@
 #include "mail/message/MailConversions.h"
 #include "foundation/RecordCodec.h"
 #include "foundation/TextUtils.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/StoredLineScan.h"

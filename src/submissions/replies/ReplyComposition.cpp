@@ -1,7 +1,7 @@
 #include "submissions/replies/ReplyComposition.h"
 
 #include "foundation/RecordCodec.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "mail/settings/ServerDialogRules.h"
+#include "profiles/servers/ServerDialogRules.h"
 
-#include "mail/settings/ServerSettingsTexts.h"
+#include "profiles/servers/ServerSettingsTexts.h"
 #include "foundation/ConversionError.h"
 #include "foundation/MessageBoxPort.h"
 #include "foundation/RecordCodec.h"

@@ -4,7 +4,7 @@
 // dialog open; "Cancel", the close picture and Escape close it with "cancel". TformFormIncomSet
 // and TformFormOutgoingSet are its two forms.
 
-#include "mail/settings/ServerDialogPort.h"
+#include "profiles/servers/ServerDialogPort.h"
 
 #include <QDialog>
 

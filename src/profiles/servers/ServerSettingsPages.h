@@ -5,10 +5,10 @@
 // Whoever builds the main window keeps the result for as long as the window lives; the window,
 // the session state and the mail agent platform must outlive it.
 
-#include "mail/settings/ServerSettingsController.h"
-#include "mail/settings/TServerListPage.h"
-#include "mail/settings/TformFormIncomSet.h"
-#include "mail/settings/TformFormOutgoingSet.h"
+#include "profiles/servers/ServerSettingsController.h"
+#include "profiles/servers/TServerListPage.h"
+#include "profiles/servers/TformFormIncomSet.h"
+#include "profiles/servers/TformFormOutgoingSet.h"
 
 #include <QPointer>
 

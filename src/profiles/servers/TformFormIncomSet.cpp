@@ -1,4 +1,4 @@
-#include "mail/settings/TformFormIncomSet.h"
+#include "profiles/servers/TformFormIncomSet.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The POP3 server dialog of the profile's settings pages.
 
-#include "mail/settings/TServerSettingsDialog.h"
+#include "profiles/servers/TServerSettingsDialog.h"
 
 namespace velmora {
 

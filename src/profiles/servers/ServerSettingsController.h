@@ -4,7 +4,7 @@
 // edit, delete and make a server the default, and the check that keeps the agent rows in line
 // with the agents installed. The two pages behave alike; the record kind picks the page.
 
-#include "mail/settings/ServerListRules.h"
+#include "profiles/servers/ServerListRules.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // The two pages differ in their words and in the kind of two refusals, so each has one table.
 
 #include "mail/agents/MailAgent.h"
-#include "mail/settings/ServerDialogPort.h"
+#include "profiles/servers/ServerDialogPort.h"
 
 #include <QLatin1String>
 #include <QString>

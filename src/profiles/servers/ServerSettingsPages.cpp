@@ -1,8 +1,8 @@
-#include "mail/settings/ServerSettingsPages.h"
+#include "profiles/servers/ServerSettingsPages.h"
 
-#include "mail/settings/TServerListPage.h"
-#include "mail/settings/TformFormIncomSet.h"
-#include "mail/settings/TformFormOutgoingSet.h"
+#include "profiles/servers/TServerListPage.h"
+#include "profiles/servers/TformFormIncomSet.h"
+#include "profiles/servers/TformFormOutgoingSet.h"
 #include "shell/widgets/ListRows.h"
 #include "shell/window/TfrmMain.h"
 

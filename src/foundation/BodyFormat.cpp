@@ -1,4 +1,4 @@
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 namespace velmora {
 

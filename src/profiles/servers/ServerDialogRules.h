@@ -2,7 +2,7 @@
 // The checks and proposals of the server dialogs, kept out of the widgets so they are tested
 // headless.
 
-#include "mail/settings/ServerDialogPort.h"
+#include "profiles/servers/ServerDialogPort.h"
 
 #include <QString>
 

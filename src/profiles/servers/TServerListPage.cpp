@@ -1,6 +1,6 @@
-#include "mail/settings/TServerListPage.h"
+#include "profiles/servers/TServerListPage.h"
 
-#include "mail/settings/ServerSettingsTexts.h"
+#include "profiles/servers/ServerSettingsTexts.h"
 #include "shell/widgets/ListRows.h"
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"

@@ -1,4 +1,4 @@
-#include "mail/settings/TformFormOutgoingSet.h"
+#include "profiles/servers/TformFormOutgoingSet.h"
 
 namespace velmora {
 

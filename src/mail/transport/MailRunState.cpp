@@ -1,4 +1,4 @@
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 // What the incoming and outgoing settings commands ask of their page: the server list view
 // (lvProIncoming_List / lvProOutgoing_List) and the label naming the primary mail agent.
 
-#include "mail/settings/ServerListRules.h"
+#include "profiles/servers/ServerListRules.h"
 
 #include <QList>
 #include <QString>

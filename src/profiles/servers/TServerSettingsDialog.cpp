@@ -1,6 +1,6 @@
-#include "mail/settings/TServerSettingsDialog.h"
+#include "profiles/servers/TServerSettingsDialog.h"
 
-#include "mail/settings/ServerDialogRules.h"
+#include "profiles/servers/ServerDialogRules.h"
 #include "shell/widgets/DialogFrame.h"
 
 #include <QCheckBox>

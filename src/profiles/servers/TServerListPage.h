@@ -3,7 +3,7 @@
 // main window placed on the page (so the window's context menu stays with it), adds the label
 // naming the primary mail agent under it, and reports the user's selection and double clicks.
 
-#include "mail/settings/ServerListView.h"
+#include "profiles/servers/ServerListView.h"
 
 #include <QObject>
 
