@@ -12,7 +12,7 @@
 #include "mail/message/MailConversions.h"
 #include "shell/core/CommandRegistry.h"
 #include "foundation/MessageBoxPort.h"
-#include "submissions/replies/ReplyPreflight.h"
+#include "composer/ReplyPreflight.h"
 
 namespace velmora {
 

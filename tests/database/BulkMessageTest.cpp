@@ -15,10 +15,10 @@
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "foundation/PasswordVault.h"
-#include "submissions/replies/CaretMemory.h"
-#include "submissions/replies/FileChooserPort.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/CaretMemory.h"
+#include "composer/FileChooserPort.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/TemplateDialogPorts.h"
 
 #include <QJsonArray>
 

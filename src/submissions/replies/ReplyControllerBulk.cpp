@@ -10,7 +10,7 @@
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
-#include "submissions/replies/ReplyComposition.h"
+#include "composer/ReplyComposition.h"
 #include "submissions/replies/ReplyEditorController.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/ReplyWork.h"

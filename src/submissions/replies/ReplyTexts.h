@@ -2,18 +2,24 @@
 // The message box texts, kinds and captions of the reply templates, the editors, replying and
 // sending replies.
 
+#include "composer/ComposerTexts.h"
+
 #include <QLatin1String>
 
 namespace velmora::ReplyTexts {
 
-inline constexpr QLatin1String Mistake{"mistake"};
-inline constexpr QLatin1String Question{"question"};
+// The texts the message editors share.
+using ComposerTexts::Mistake;
+using ComposerTexts::Question;
+using ComposerTexts::Restricted;
+using ComposerTexts::Confirm;
+using ComposerTexts::Cancel;
+using ComposerTexts::ScratchQuestion;
+using ComposerTexts::NoTagChosen;
+
 inline constexpr QLatin1String Info{"info"};
-inline constexpr QLatin1String Restricted{"OPERATION RESTRICTED"};
-inline constexpr QLatin1String Confirm{"CONFIRMATION REQUIRED"};
 inline constexpr QLatin1String Completed{"OPERATION COMPLETED"};
 inline constexpr QLatin1String TemplateCaption{"TEMPLATE"};
-inline constexpr QLatin1String Cancel{"cancel"};
 
 // Template list.
 inline constexpr QLatin1String EditNoTemplate{"You have not chosen a template to edit."};
@@ -27,11 +33,8 @@ inline constexpr QLatin1String NoSenderEmail{"You have not entered the e-mail of
 inline constexpr QLatin1String NoHtmlPage{"You have not selected an existing HTML page."};
 
 // Editors.
-inline constexpr QLatin1String ScratchQuestion{
-    "Any text and attachments that you have previously prepared will be deleted. Would you like to continue?"};
 inline constexpr QLatin1String RemoveAttachmentQuestion{"Are you sure you want to remove the attachment?"};
 inline constexpr QLatin1String RemoveReplyAttachmentQuestion{"Are you sure you want to remove this attachment?"};
-inline constexpr QLatin1String NoTagChosen{"You have not selected a tag."};
 
 // Replying.
 inline constexpr QLatin1String NoFormChosen{"You have not chosen a submission form from the list."};

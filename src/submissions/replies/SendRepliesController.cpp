@@ -17,7 +17,7 @@
 #include "foundation/TextUtils.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/replies/ReplyFiling.h"
-#include "submissions/replies/ReplyPreflight.h"
+#include "composer/ReplyPreflight.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/SentReplyJournal.h"
 

@@ -3,8 +3,8 @@
 #include "profiles/ProfileSessionState.h"
 #include "foundation/RecordCodec.h"
 #include "submissions/replies/EditorSummary.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/TemplateDialogPorts.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include "shell/core/ShellController.h"
 #include "foundation/TextUtils.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/TemplateDialogPorts.h"
 #include "submissions/replies/TemplateEditorController.h"
 #include "submissions/replies/TemplateListView.h"
 

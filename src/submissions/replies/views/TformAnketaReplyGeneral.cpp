@@ -3,7 +3,7 @@
 #include "shell/widgets/DialogFrame.h"
 #include "foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QFormLayout>

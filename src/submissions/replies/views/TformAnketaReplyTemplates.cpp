@@ -7,7 +7,7 @@
 #include "shell/core/ShellPicture.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/TemplateSelectionModel.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "shell/widgets/DialogFrame.h"
 #include "foundation/MessageBoxPort.h"
-#include "submissions/replies/FileChooserPort.h"
+#include "composer/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>

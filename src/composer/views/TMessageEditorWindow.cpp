@@ -1,10 +1,10 @@
-#include "submissions/replies/views/TMessageEditorWindow.h"
+#include "composer/views/TMessageEditorWindow.h"
 
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"
 #include "shell/window/TformHintArea.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/views/THtmlPageView.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/views/THtmlPageView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

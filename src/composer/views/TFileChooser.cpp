@@ -1,7 +1,7 @@
-#include "submissions/replies/views/TFileChooser.h"
+#include "composer/views/TFileChooser.h"
 
 #include "foundation/ProfileStore.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 
 #include <QFileDialog>
 

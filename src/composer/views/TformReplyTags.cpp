@@ -1,10 +1,10 @@
-#include "submissions/replies/views/TformReplyTags.h"
+#include "composer/views/TformReplyTags.h"
 
 #include "shell/widgets/DialogFrame.h"
 #include "shell/widgets/ListRows.h"
 #include "foundation/MessageBoxPort.h"
-#include "submissions/replies/ReplyComposition.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/ReplyComposition.h"
+#include "composer/views/ActiveWindowParent.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -75,7 +75,7 @@ void TformReplyTags::Confirm()
 {
     const int row = SelectedListRow(*list_);
     if (row < 0) {
-        (void)messages_.GetAnswer(ReplyTexts::Mistake, ReplyTexts::Restricted, setup_.noTagText);
+        (void)messages_.GetAnswer(ComposerTexts::Mistake, ComposerTexts::Restricted, setup_.noTagText);
         return;
     }
     tag_->setText(list_->topLevelItem(row)->text(0));

@@ -2,7 +2,7 @@
 // The editors' open-file dialog: a QFileDialog that starts in the program folder with an empty
 // file name and gives the path as chosen.
 
-#include "submissions/replies/FileChooserPort.h"
+#include "composer/FileChooserPort.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "submissions/replies/FileChooserPort.h"
+#include "composer/FileChooserPort.h"
 
 #include <QFileInfo>
 

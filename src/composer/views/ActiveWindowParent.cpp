@@ -1,4 +1,4 @@
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 
 #include <QApplication>
 #include <QDialog>

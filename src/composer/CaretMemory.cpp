@@ -1,4 +1,4 @@
-#include "submissions/replies/CaretMemory.h"
+#include "composer/CaretMemory.h"
 
 namespace velmora {
 

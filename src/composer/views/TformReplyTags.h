@@ -5,8 +5,8 @@
 // the database message editor lists fixed rows made once, none selected the first time, and its
 // selection stays from one use to the next.
 
-#include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/ComposerTexts.h"
+#include "composer/TemplateDialogPorts.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,7 +26,7 @@ struct TagChooserSetup {
     // Rows (tag, title) made once; when there are none, the rows are the fields given on each use.
     QList<QStringList> fixedRows;
     // The complaint when OK is pressed with no row selected.
-    QString noTagText = ReplyTexts::NoTagChosen;
+    QString noTagText = ComposerTexts::NoTagChosen;
 };
 
 class TformReplyTags : public QDialog, public TagChooserPort {

@@ -1,4 +1,4 @@
-#include "submissions/replies/views/THtmlPageView.h"
+#include "composer/views/THtmlPageView.h"
 
 #include "webform/HtmlEngine.h"
 

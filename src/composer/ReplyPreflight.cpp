@@ -1,4 +1,4 @@
-#include "submissions/replies/ReplyPreflight.h"
+#include "composer/ReplyPreflight.h"
 
 #include "mail/message/MailAddressList.h"
 #include "mail/message/StoredFiles.h"

@@ -8,7 +8,7 @@
 // The text is held as the text box holds it, with LF line ends; StoredText() gives it with CR LF
 // for the record.
 
-#include "submissions/replies/EditorMessage.h"
+#include "composer/EditorMessage.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "submissions/replies/ReplyComposition.h"
+#include "composer/ReplyComposition.h"
 
 #include "foundation/RecordCodec.h"
 #include "foundation/BodyFormat.h"

@@ -1,15 +1,15 @@
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/MessageEditorModel.h"
 
 #include "foundation/MessageBoxPort.h"
 #include "foundation/StoreFile.h"
 #include "foundation/TextUtils.h"
-#include "submissions/replies/CaretMemory.h"
-#include "submissions/replies/FileChooserPort.h"
-#include "submissions/replies/ReplyTexts.h"
+#include "composer/CaretMemory.h"
+#include "composer/FileChooserPort.h"
+#include "composer/ComposerTexts.h"
 
 namespace velmora {
 
-namespace T = ReplyTexts;
+namespace T = ComposerTexts;
 
 MessageEditorModel::MessageEditorModel(Options options, Ports ports, QObject* parent)
     : QObject(parent), options_(std::move(options)), ports_(ports)
