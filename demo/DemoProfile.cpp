@@ -1,8 +1,8 @@
 #include "DemoProfile.h"
 
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/TextUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "DemoMailbox.h"
 #include "DemoProfile.h"
 
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/StoreFile.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/StoreFile.h"
+#include "foundation/TextUtils.h"
 #include "webform/WebFormGenerator.h"
 
 #include <QDir>

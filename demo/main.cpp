@@ -12,7 +12,7 @@
 #include "DemoSandbox.h"
 #include "DemoProfile.h"
 
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "bench/archive/ArchiveGenerator.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreFile.h"
 
 #include <QDir>
 #include <QFile>

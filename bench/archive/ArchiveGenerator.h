@@ -12,7 +12,7 @@
 //
 // Writing streams the encoded lines in large blocks; nothing holds the whole file.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "bench/archive/ScaleRig.h"
 
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/SettingsList.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/SettingsList.h"
 
 #include <QDir>
 #include <QElapsedTimer>

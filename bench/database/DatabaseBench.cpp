@@ -7,7 +7,7 @@
 #include "database/DatabaseState.h"
 #include "database/FoundRecordsModel.h"
 #include "database/RecordLines.h"
-#include "shell/foundation/StoreCommit.h"
+#include "foundation/StoreCommit.h"
 
 #include <QCoreApplication>
 #include <QDir>

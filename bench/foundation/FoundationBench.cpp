@@ -2,8 +2,8 @@
 // finding records by e-mail in a 1,000,000-line dbmain.vdb the way the program searches (load the
 // file, decode each line in turn, compare the e-mail without regard to case).
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreFile.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

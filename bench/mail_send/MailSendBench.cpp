@@ -5,7 +5,7 @@
 #include "mail/smtp/SmtpRun.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // (UTF-8). Beyond not crashing, a decoded record must encode to a line that decodes to a record
 // which encodes to the same line again (the codec is stable after one round).
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

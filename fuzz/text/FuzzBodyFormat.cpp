@@ -1,5 +1,5 @@
 // Lists the sections of an arbitrary body and reads every listed name back.
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <cstdint>
 #include <cstdlib>

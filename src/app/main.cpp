@@ -1,11 +1,11 @@
 // Velmora: one copy per user, a splash while the main window gets ready, then the main window.
 #include "database/views/DatabasePages.h"
 #include "mail/agents/LinuxMailAgentPlatform.h"
-#include "mail/settings/ServerSettingsPages.h"
+#include "profiles/servers/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/InstanceGuard.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/ProfileStore.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/window/TfrmSplash.h"
 #include "submissions/operator/views/OperatorModePages.h"

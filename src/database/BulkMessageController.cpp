@@ -1,6 +1,6 @@
 #include "database/BulkMessageController.h"
 
-#include "shell/foundation/StatusPort.h"
+#include "foundation/StatusPort.h"
 
 #include "database/BulkMessage.h"
 #include "database/DatabaseMessageEditor.h"
@@ -11,8 +11,8 @@
 #include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "submissions/replies/ReplyPreflight.h"
+#include "foundation/MessageBoxPort.h"
+#include "composer/ReplyPreflight.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include "database/RecordLines.h"
 #include "mail/smtp/SmtpRoute.h"
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // the result. Cancel leaves the caller's message as it was; the source and attachment commands
 // are the editor model's.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 #include "database/DatabaseTexts.h"
 #include "database/RecordContent.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreCommit.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreCommit.h"
 
 #include <algorithm>
 #include <string_view>

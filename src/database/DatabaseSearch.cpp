@@ -1,7 +1,7 @@
 #include "database/DatabaseSearch.h"
 
-#include "shell/foundation/ConversionError.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ConversionError.h"
+#include "foundation/RecordCodec.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // and emptied again before the command returns. What stays is the result of the last search.
 
 #include "database/RecordLines.h"
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The fixed texts of database mode: message-box kinds and captions, refusals, questions,
 // completions and the counter.
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 
 #include <QLatin1String>
 

@@ -6,9 +6,9 @@
 #include "database/RecordExport.h"
 #include "database/SaveFolderMemory.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/StoreFile.h"
 #include "shell/core/ShellPicture.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "database/RecordContent.h"
 
 #include "database/DatabaseSearch.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreError.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreError.h"
+#include "foundation/BodyFormat.h"
 
 #include <QFileInfo>
 

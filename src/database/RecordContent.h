@@ -4,8 +4,8 @@
 
 #include "database/DatabasePorts.h"
 #include "database/RecordLines.h"
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QList>
 

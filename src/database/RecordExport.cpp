@@ -1,6 +1,6 @@
 #include "database/RecordExport.h"
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 namespace velmora::RecordExport {
 

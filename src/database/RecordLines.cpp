@@ -1,7 +1,7 @@
 #include "database/RecordLines.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreError.h"
 
 #include <QByteArrayMatcher>
 #include <QFile>

@@ -14,7 +14,7 @@
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
 #include "database/LineStartTable.h"
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

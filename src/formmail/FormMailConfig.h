@@ -4,7 +4,7 @@
 // the [limits]. Read strictly: an unknown section or key, a bad number or a missing required value
 // makes the file unusable, so a typing error never silently changes where mail goes.
 
-#include "shell/foundation/TransportSecurity.h"
+#include "foundation/TransportSecurity.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "profiles/FormFieldRules.h"
 
 #include "profiles/ProfileMessages.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 // The rules for one field of a web form structure: a name is trimmed and kept in lower case and
 // is unique without regard to case; an empty title becomes the name as typed.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 #include "profiles/ProfileMessages.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #pragma once
 // What the web form structure commands ask of the structure page's list (lvProFormStruct_List).
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QList>
 

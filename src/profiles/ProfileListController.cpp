@@ -2,11 +2,11 @@
 
 #include "profiles/ProfileListView.h"
 #include "profiles/ProfileMessages.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellPicture.h"
 #include "shell/core/ShellState.h"
 

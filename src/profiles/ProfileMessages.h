@@ -1,7 +1,7 @@
 #pragma once
 // Kinds, captions and texts of the messages shown by the profile settings commands.
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 
 #include <QLatin1String>
 

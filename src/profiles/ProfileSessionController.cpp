@@ -2,16 +2,16 @@
 
 #include "profiles/ProfileMessages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellMode.h"
 #include "shell/core/ShellState.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 // The working copies of one profile's lists, held from "Add"/"Edit" to "Complete"/"Cancel" of a
 // profile editing session. Pages change only these members; completion writes them all at once.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/SettingsList.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/SettingsList.h"
+#include "foundation/StoreFile.h"
 
 namespace velmora {
 

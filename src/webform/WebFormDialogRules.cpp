@@ -1,6 +1,6 @@
 #include "webform/WebFormDialogRules.h"
 
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "webform/TemplateEngine.h"
 #include "webform/WebFormTexts.h"
 

@@ -1,6 +1,6 @@
 #include "webform/WebFormGenerator.h"
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "webform/TComboTagList.h"
 #include "webform/TemplateEngine.h"
 #include "webform/WebFormTexts.h"

@@ -6,7 +6,7 @@
 // Every value is HTML-escaped before it goes into the page, so a title such as "Age <18" or a
 // quote in an address cannot break the markup around it.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

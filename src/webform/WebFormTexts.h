@@ -1,7 +1,7 @@
 #pragma once
 // Names, messages and defaults of "Create submission form".
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 
 #include <QLatin1String>
 

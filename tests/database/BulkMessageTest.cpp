@@ -5,7 +5,7 @@
 
 #include "database/BulkMessage.h"
 #include "database/BulkMessageController.h"
-#include "shell/foundation/StatusPort.h"
+#include "foundation/StatusPort.h"
 #include "database/DatabaseMessageEditor.h"
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
@@ -14,11 +14,11 @@
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/foundation/PasswordVault.h"
-#include "submissions/replies/CaretMemory.h"
-#include "submissions/replies/FileChooserPort.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "foundation/PasswordVault.h"
+#include "composer/CaretMemory.h"
+#include "composer/FileChooserPort.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/TemplateDialogPorts.h"
 
 #include <QJsonArray>
 

@@ -11,9 +11,9 @@
 #include "mailsupport/TestCertificates.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/widgets/TfrmMsgBox.h"
 

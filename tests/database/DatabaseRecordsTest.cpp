@@ -6,7 +6,7 @@
 #include "database/RecordContent.h"
 #include "database/RecordExport.h"
 #include "database/SaveFolderMemory.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 
 #include <QDir>
 #include <QStandardPaths>

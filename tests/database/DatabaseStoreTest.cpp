@@ -8,9 +8,9 @@
 #include "common/FolderSnapshot.h"
 #include "database/DatabaseSearch.h"
 #include "database/DatabaseTexts.h"
-#include "shell/foundation/StoreCommit.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <QDir>
 

@@ -10,10 +10,10 @@
 #include "mail/smtp/SmtpRoute.h"
 #include "mail/smtp/SmtpRun.h"
 #include "mailsupport/RecordingProgress.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/BodyFormat.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "formmail/FormMailBody.h"
 #include "formmail/FormMailSend.h"
 #include "formmail/RateLimit.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrent>

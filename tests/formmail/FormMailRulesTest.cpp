@@ -3,7 +3,7 @@
 #include "FormMailFixture.h"
 #include "foundation/QtPrinters.h"
 #include "formmail/FormMailBody.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // and the zero date that stands for "no date".
 
 #include "QtPrinters.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <gtest/gtest.h>
 

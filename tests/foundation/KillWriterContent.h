@@ -1,7 +1,7 @@
 #pragma once
 // The two contents the kill-test writer saves in turn: large, distinct line lists.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 namespace velmora::test {
 

@@ -2,7 +2,7 @@
 // use, and failures that never reveal or store a password in clear.
 
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

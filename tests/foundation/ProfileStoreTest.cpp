@@ -4,9 +4,9 @@
 
 #include "RecordSamples.h"
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/StoreError.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // and conversion errors.
 
 #include "RecordSamples.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // in Line(), '|' stands for the terminator 0x03 and '~' for the line-break mark 0x04.
 
 #include "QtPrinters.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 namespace velmora::test {
 

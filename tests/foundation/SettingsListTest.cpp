@@ -1,7 +1,7 @@
 // Name=value settings: matching without regard to case, first match wins, set/replace/delete.
 
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/SettingsList.h"
+#include "foundation/SettingsList.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "common/UnreadableFiles.h"
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/StoreCommit.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // key look-up, and failures that leave the old file.
 
 #include "TempStoreEnvironment.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreFile.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

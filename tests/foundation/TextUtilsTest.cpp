@@ -1,7 +1,7 @@
 // Paths, replacing, random letters and record ids.
 
 #include "QtPrinters.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QRegularExpression>
 #include <QSet>

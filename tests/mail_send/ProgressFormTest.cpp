@@ -1,6 +1,6 @@
 // The progress window: its texts, the cancel flag from each way of asking, and the keyboard.
 #include "mail/progress/TProgressForm.h"
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "mailsupport/ScriptedServer.h"
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "mail/agents/MailAgentDetection.h"
-#include "mail/settings/ServerSettingsTexts.h"
+#include "profiles/servers/ServerSettingsTexts.h"
 
 #include <gtest/gtest.h>
 

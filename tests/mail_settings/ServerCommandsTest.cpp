@@ -2,8 +2,8 @@
 // scripted dialogs: refusals, add, edit, delete, set as default and the page itself.
 #include "ServerSettingsFixture.h"
 
-#include "shell/foundation/ConversionError.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/ConversionError.h"
+#include "foundation/PasswordVault.h"
 
 namespace velmora::test {
 namespace {

@@ -1,6 +1,6 @@
 // The server dialogs' checks on OK and the security choice proposed by the port.
-#include "mail/settings/ServerDialogRules.h"
-#include "shell/foundation/ConversionError.h"
+#include "profiles/servers/ServerDialogRules.h"
+#include "foundation/ConversionError.h"
 #include "shell/ShellTestDoubles.h"
 
 #include <gtest/gtest.h>

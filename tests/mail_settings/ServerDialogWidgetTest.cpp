@@ -1,7 +1,7 @@
 // The POP3 and SMTP server dialogs as the user meets them: captions, initial focus, masked
 // password, tab order, the security choice with its port proposal, and OK / Cancel.
-#include "mail/settings/TformFormIncomSet.h"
-#include "mail/settings/TformFormOutgoingSet.h"
+#include "profiles/servers/TformFormIncomSet.h"
+#include "profiles/servers/TformFormOutgoingSet.h"
 #include "shell/ShellTestDoubles.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The incoming and outgoing settings pages in the main window: the list view's columns, rows and
 // label, the user's clicks reaching the commands, and a double click opening the dialog.
 #include "mail/agents/EmulatedMailAgentPlatform.h"
-#include "mail/settings/ServerSettingsPages.h"
+#include "profiles/servers/ServerSettingsPages.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 // Recording stand-ins for the server list page and scripted server dialogs, so the incoming and
 // outgoing settings commands run headless.
 
-#include "mail/settings/ServerDialogPort.h"
-#include "mail/settings/ServerListView.h"
+#include "profiles/servers/ServerDialogPort.h"
+#include "profiles/servers/ServerListView.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "shell/ShellFixture.h"
 
 #include "mail/agents/EmulatedMailAgentPlatform.h"
-#include "mail/settings/ServerSettingsController.h"
+#include "profiles/servers/ServerSettingsController.h"
 #include "profiles/ProfileSessionState.h"
 
 namespace velmora::test {

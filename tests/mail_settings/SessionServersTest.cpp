@@ -3,7 +3,7 @@
 #include "ServerSettingsFixture.h"
 
 #include "profiles/ProfileSessionController.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 
 namespace velmora::test {
 namespace {

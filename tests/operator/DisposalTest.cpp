@@ -2,7 +2,7 @@
 // (current form): files written, index rules after a removal, replies that go with their forms.
 #include "OperatorFixture.h"
 
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 
 namespace velmora::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "OperatorFixture.h"
 
 #include "mail/message/MailAcceptance.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "submissions/operator/StoredLineScan.h"
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/operator/SubmissionIntake.h"

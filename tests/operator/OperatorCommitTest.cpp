@@ -6,10 +6,10 @@
 #include "OperatorFixture.h"
 
 #include "mailsupport/DovecotServer.h"
-#include "shell/foundation/StoreCommit.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
+#include "foundation/TextUtils.h"
 #include "submissions/operator/SubmissionIntake.h"
 
 #include <QFileInfo>

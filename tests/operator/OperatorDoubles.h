@@ -3,7 +3,7 @@
 // the operator controllers run headless.
 
 #include "shell/ShellTestDoubles.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "submissions/operator/ChangeEmailDialogPort.h"
 #include "submissions/operator/FormContentView.h"
 #include "submissions/operator/LoadingWindowPort.h"

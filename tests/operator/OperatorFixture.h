@@ -10,8 +10,8 @@
 
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/StartupController.h"

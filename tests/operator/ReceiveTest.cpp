@@ -9,7 +9,7 @@
 #include "mail/message/MailAcceptance.h"
 #include "mail/progress/ProgressSink.h"
 #include "mail/transport/MailError.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 
 #include <QThread>
 

@@ -13,12 +13,12 @@
 #include "profiles/ProfileSessionController.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/StartupController.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // with the profile's folder, and "Set as primary".
 #include "ProfileFixture.h"
 
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "shell/core/ShellPicture.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "profiles/ProfileSessionState.h"
 #include "profiles/TProfileGeneralPage.h"
 #include "profiles/TformFormStructField.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 
 #include <QAbstractButton>

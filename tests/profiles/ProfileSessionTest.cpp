@@ -2,8 +2,8 @@
 // their order, the files completion writes, and cancellation.
 #include "ProfileFixture.h"
 
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/StoreError.h"
+#include "foundation/PasswordVault.h"
 
 #include <QDir>
 #include <QFileInfo>

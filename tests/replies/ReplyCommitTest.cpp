@@ -6,9 +6,9 @@
 #include "StoreFaultCheck.h"
 #include "mailsupport/QtPrinting.h"
 
-#include "shell/foundation/StoreCommit.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <cerrno>
 #include <functional>

@@ -1,6 +1,6 @@
 // Filling a reply template's tags from a submission's body.
-#include "shell/foundation/RecordCodec.h"
-#include "submissions/replies/ReplyComposition.h"
+#include "foundation/RecordCodec.h"
+#include "composer/ReplyComposition.h"
 
 #include <gtest/gtest.h>
 

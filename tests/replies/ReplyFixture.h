@@ -5,8 +5,8 @@
 #include "ReplyTestDoubles.h"
 #include "operator/OperatorFixture.h"
 
-#include "submissions/replies/CaretMemory.h"
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/CaretMemory.h"
+#include "composer/MessageEditorModel.h"
 #include "submissions/replies/ReplyController.h"
 #include "submissions/replies/ReplyEditorController.h"
 #include "submissions/replies/ReplyTexts.h"

@@ -2,8 +2,8 @@
 // Scripted stand-ins for the windows of the template and reply editors, so the reply controllers
 // run headless. Each dialog answers from a script in order; an empty script answers "cancel".
 
-#include "submissions/replies/FileChooserPort.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/FileChooserPort.h"
+#include "composer/TemplateDialogPorts.h"
 #include "submissions/replies/TemplateListView.h"
 
 #include <QList>

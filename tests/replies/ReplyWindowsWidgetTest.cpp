@@ -4,17 +4,17 @@
 // that an editor opens stand over the editor, not over the main window behind it.
 #include "mail/agents/LinuxMailAgentPlatform.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/window/TformHintArea.h"
 #include "submissions/operator/views/OperatorModePages.h"
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/MessageEditorModel.h"
 #include "submissions/replies/ReplyEditorController.h"
 #include "submissions/replies/TemplateEditorController.h"
 #include "submissions/replies/views/ReplyPages.h"
 #include "submissions/replies/views/TformAnketaReplyReview.h"
 #include "submissions/replies/views/TformReplyReview.h"
-#include "submissions/replies/views/TformReplyTags.h"
+#include "composer/views/TformReplyTags.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // editor's commands and the template selection dialog's working default.
 #include "ReplyFixture.h"
 
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 
 #include <QDir>
 #include <QSignalSpy>

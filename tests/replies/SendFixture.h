@@ -7,7 +7,7 @@
 #include "mailsupport/RecordingProgress.h"
 #include "mailsupport/SmtpServer.h"
 #include "submissions/replies/SendRepliesController.h"
-#include "shell/foundation/StatusPort.h"
+#include "foundation/StatusPort.h"
 
 #include <QJsonArray>
 

@@ -8,9 +8,9 @@
 #include "mailsupport/QtPrinting.h"
 
 #include "mail/agents/MailAgent.h"
-#include "shell/foundation/StoreCommit.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 #include "submissions/replies/SentReplyJournal.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "mail/transport/MailError.h"
 #include "mailsupport/DovecotServer.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "submissions/replies/ReplyFiling.h"
 #include "submissions/replies/SentReplyJournal.h"
 

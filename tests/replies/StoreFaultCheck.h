@@ -4,8 +4,8 @@
 
 #include "common/FolderSnapshot.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // the help and View commands, the user manual and the web site.
 #include "ShellFixture.h"
 
-#include "shell/foundation/StoreFile.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/StoreFile.h"
+#include "foundation/TextUtils.h"
 #include "shell/core/WindowSizeRules.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // run; closing the window during a run asks first and, on "ok", asks the run to stop.
 #include "ShellFixture.h"
 
-#include "shell/core/MailRunState.h"
-#include "shell/foundation/ProfileStore.h"
+#include "mail/transport/MailRunState.h"
+#include "foundation/ProfileStore.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // The main window while a mail run holds it: every action, menu item, link, the menu bar and the
 // work area show disabled and run nothing, keys and clicks aimed at the window do nothing, each
 // action gets its own state back at the end; closing the window asks first.
-#include "shell/core/MailRunState.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "mail/transport/MailRunState.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/widgets/TfrmMsgBox.h"
 #include "shell/widgets/TLink.h"

@@ -1,15 +1,15 @@
 // The main window as the user meets it: menus and context menus with their exact captions and
 // commands, links and menu items running the commands, the View menu, and quitting.
 #include "shell/core/CommandCatalog.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/widgets/TLink.h"
 #include "shell/widgets/TLinkPanel.h"
 #include "shell/widgets/TLinkPanelManager.h"
 #include "shell/window/TfrmMain.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 #include "shell/widgets/TfrmMsgBox.h"
 #include "shell/core/WindowSizeRules.h"
 

@@ -4,7 +4,7 @@
 #include "common/TemporaryHomes.h"
 
 #include "mail/agents/LinuxMailAgentPlatform.h"
-#include "mail/settings/ServerSettingsPages.h"
+#include "profiles/servers/ServerSettingsPages.h"
 #include "profiles/ProfilePages.h"
 #include "profiles/ProfileSessionState.h"
 #include "shell/widgets/TLinkBand.h"

@@ -5,8 +5,8 @@
 #include "common/ShellStack.h"
 
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/StartupController.h"

@@ -4,7 +4,7 @@
 
 #include "shell/core/DesktopPort.h"
 #include "shell/help/HelpViewerPort.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "shell/core/ShellView.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // command, against real store files in a temporary data folder.
 #include "ShellFixture.h"
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QDir>
 #include <QFile>

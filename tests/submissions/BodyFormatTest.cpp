@@ -1,5 +1,5 @@
 // The submission body format: reading one field's value and listing the sections.
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <gtest/gtest.h>
 

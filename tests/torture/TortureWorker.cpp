@@ -11,8 +11,8 @@
 #include "TortureProtocol.h"
 #include "WorkerStack.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreIo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,11 +2,11 @@
 
 #include "TortureProtocol.h"
 
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreError.h"
+#include "foundation/TextUtils.h"
 
 #include <QDir>
 #include <QFile>

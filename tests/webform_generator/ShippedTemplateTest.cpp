@@ -1,7 +1,7 @@
 // The template the program ships makes a complete form.
 #include "foundation/QtPrinters.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreFile.h"
 #include "webform/WebFormGenerator.h"
 
 #include <QRegularExpression>

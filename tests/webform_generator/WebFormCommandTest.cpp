@@ -3,7 +3,7 @@
 #include "shell/ShellFixture.h"
 
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "webform/WebFormController.h"
 #include "webform/WebFormDialogPort.h"
 #include "webform/WebFormPageView.h"

@@ -1,8 +1,8 @@
 // "Create submission form" in the main window: the page, the dialog, the message and the mode.
 #include "foundation/QtPrinters.h"
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/window/TfrmMain.h"
 #include "shell/widgets/TfrmMsgBox.h"
 #include "webform/TWebFormPage.h"

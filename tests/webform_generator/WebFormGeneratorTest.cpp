@@ -1,6 +1,6 @@
 // The page made from a template: field rows, page values, defaults, escaping, refusals.
 #include "foundation/QtPrinters.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "webform/WebFormGenerator.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include "database/views/TformSearch.h"
 #include "shell/help/THelpWindow.h"
 #include "shell/window/TfrmMain.h"
-#include "submissions/replies/CaretMemory.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/views/TFileChooser.h"
+#include "composer/CaretMemory.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/views/TFileChooser.h"
 
 #include <QIcon>
 #include <QLayout>

@@ -12,7 +12,7 @@
 #include "database/views/TformDBcontent.h"
 #include "database/views/TformSearch.h"
 #include "mail/progress/TProgressForm.h"
-#include "submissions/replies/views/TformReplyTags.h"
+#include "composer/views/TformReplyTags.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "database/views/TSaveFileChooser.h"
 
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QFileDialog>
 

@@ -3,7 +3,7 @@
 #include "database/DatabaseTexts.h"
 #include "database/views/TDialogOwner.h"
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "database/views/TformDBMsgReview.h"
 
 #include "database/DatabaseMessageEditor.h"
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/MessageEditorModel.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 // "MESSAGE EDITOR": the message editor window with the database message editor's commands.
 
 #include "database/DbMessagePorts.h"
-#include "submissions/replies/views/TMessageEditorWindow.h"
+#include "composer/views/TMessageEditorWindow.h"
 
 namespace velmora {
 

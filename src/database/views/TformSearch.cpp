@@ -3,7 +3,7 @@
 #include "database/DatabaseTexts.h"
 #include "database/SearchDialogRules.h"
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "mail/transport/MailRunGuard.h"
 #include "mail/agents/OutlookAutomation.h"
 #include "mail/progress/SendingProgress.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 
 #include <QStringList>
 

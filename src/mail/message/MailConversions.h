@@ -3,7 +3,7 @@
 // record, a reply record becomes a unit to send.
 
 #include "mail/message/TMailUnit.h"
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 #include <memory>
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include "mail/transport/MailError.h"
 #include "mail/transport/MailTimeouts.h"
 #include "mail/message/TMailUnit.h"
-#include "shell/foundation/TransportSecurity.h"
+#include "foundation/TransportSecurity.h"
 #include <QList>
 #include <QSslCertificate>
 #include <QStringList>

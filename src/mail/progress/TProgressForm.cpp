@@ -1,6 +1,6 @@
 #include "mail/progress/TProgressForm.h"
 
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 #include "shell/widgets/TitleStripMover.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "mail/smtp/SmtpRoute.h"
 
-#include "shell/foundation/PasswordVault.h"
+#include "foundation/PasswordVault.h"
 #include <QHostInfo>
 
 namespace velmora {

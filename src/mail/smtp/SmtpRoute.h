@@ -3,7 +3,7 @@
 
 #include "mail/transport/MailTimeouts.h"
 #include "mail/smtp/SmtpSession.h"
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 #include <QList>
 #include <QSslCertificate>
 #include <optional>

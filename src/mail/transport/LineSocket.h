@@ -3,7 +3,7 @@
 // (QSslSocket); tests use a scripted in-memory socket or a real loopback server.
 
 #include "mail/transport/MailError.h"
-#include "shell/foundation/TransportSecurity.h"
+#include "foundation/TransportSecurity.h"
 #include <QByteArray>
 #include <QList>
 #include <QObject>

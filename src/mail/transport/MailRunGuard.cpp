@@ -1,6 +1,6 @@
 #include "mail/transport/MailRunGuard.h"
 
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "shell/core/CommandRegistry.h"
 
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "shell/core/InstanceGuard.h"
 
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 namespace velmora {
 

@@ -2,17 +2,17 @@
 
 #include "shell/core/CommandCatalog.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 #include "shell/core/DesktopPort.h"
 #include "shell/help/HelpViewerPort.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "shell/core/ModeTable.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/ShellView.h"
 #include "shell/core/StartupController.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 #include "shell/core/WindowSizeRules.h"
 
 #include <QDir>

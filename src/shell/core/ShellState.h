@@ -1,9 +1,9 @@
 #pragma once
 // The state every command of the main window shares, held for the whole run.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/SettingsList.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/SettingsList.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

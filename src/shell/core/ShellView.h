@@ -2,7 +2,7 @@
 // What the shell's controllers ask of the main window. TfrmMain implements it; controller tests
 // record the calls.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 #include "shell/core/ShellMode.h"
 
 #include <QList>

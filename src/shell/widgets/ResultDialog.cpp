@@ -1,6 +1,6 @@
 #include "shell/widgets/ResultDialog.h"
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "shell/widgets/TfrmMsgBox.h"
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/widgets/TitleStripMover.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // MessageBoxPort answered by the one TfrmMsgBox of the run, placed against the main window.
 
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "shell/widgets/TfrmMsgBox.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "shell/window/TfrmMain.h"
 
 #include "shell/help/HelpTopics.h"
-#include "shell/foundation/ProfileStore.h"
-#include "shell/core/MailRunState.h"
+#include "foundation/ProfileStore.h"
+#include "mail/transport/MailRunState.h"
 #include "shell/core/ShellController.h"
 #include "shell/window/ShellPictureList.h"
 #include "shell/core/StartupController.h"

@@ -10,7 +10,7 @@
 #include "shell/core/DesktopPort.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/ShellView.h"
-#include "shell/foundation/StatusPort.h"
+#include "foundation/StatusPort.h"
 #include "shell/widgets/TImageList.h"
 
 #include <QHash>

@@ -7,7 +7,7 @@
 // own state back.
 #include "shell/window/TfrmMain.h"
 
-#include "shell/core/MailRunState.h"
+#include "mail/transport/MailRunState.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "submissions/operator/FormContent.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/BodyFormat.h"
 
 namespace velmora {
 

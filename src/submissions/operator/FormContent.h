@@ -5,8 +5,8 @@
 
 #include "submissions/operator/FormContentView.h"
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QList>
 

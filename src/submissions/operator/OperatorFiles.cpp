@@ -1,6 +1,6 @@
 #include "submissions/operator/OperatorFiles.h"
 
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "submissions/operator/OperatorState.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Operator commands change their files through one StoreCommit each, in the profile folder.
 
-#include "shell/foundation/StoreCommit.h"
+#include "foundation/StoreCommit.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 // operator command reads and writes it; the lists hold record lines exactly as stored and a
 // command decodes a line when it needs the record.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/SettingsList.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/SettingsList.h"
+#include "foundation/StoreFile.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "submissions/operator/ReplyLinks.h"
 
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 
 namespace velmora {

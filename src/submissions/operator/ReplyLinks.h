@@ -3,7 +3,7 @@
 // whose Id equals its SubmissionId (exact comparison). Each helper builds one hash index, so a
 // command that walks many submissions never scans the reply list once per submission.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QHash>
 #include <QList>

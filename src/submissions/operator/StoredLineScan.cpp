@@ -1,7 +1,7 @@
 #include "submissions/operator/StoredLineScan.h"
 
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <QFile>
 #include <QHash>

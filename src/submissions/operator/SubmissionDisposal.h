@@ -6,7 +6,7 @@
 // and the lists in memory only after it: a commit that fails (StoreWriteError, naming the file)
 // leaves files, memory, check boxes and screen as they were, so the command can simply run again.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "mail/message/MailAcceptance.h"
 #include "mail/message/MailConversions.h"
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/TextUtils.h"
-#include "submissions/BodyFormat.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/TextUtils.h"
+#include "foundation/BodyFormat.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/StoredLineScan.h"

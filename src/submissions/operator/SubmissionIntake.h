@@ -15,8 +15,8 @@
 // form may have been archived and its record deleted since; it must not come back.
 
 #include "mail/message/TMailUnit.h"
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QHash>
 #include <QList>

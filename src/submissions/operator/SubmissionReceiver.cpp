@@ -4,16 +4,16 @@
 #include "mail/agents/MailAgentRoutes.h"
 #include "mail/transport/MailRunGuard.h"
 #include "mail/agents/OutlookAgent.h"
-#include "shell/foundation/StoreError.h"
+#include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/PasswordVault.h"
-#include "shell/foundation/ProfileStore.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
 #include "submissions/operator/LoadingWindowPort.h"
 #include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionIntake.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <QStringList>
 #include <QFileInfo>

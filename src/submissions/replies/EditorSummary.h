@@ -2,7 +2,7 @@
 // The summary shown while the pointer rests on an editor's OK button: one line per item, each
 // ending with CR LF, "n/a" for an empty value.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QString>
 

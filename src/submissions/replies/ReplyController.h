@@ -5,8 +5,8 @@
 // store commit (so a form is never stored as replied without its reply, nor the reverse), and
 // only then takes the new lists into memory; a failed write leaves files and lists as they were.
 
-#include "shell/foundation/RecordKinds.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/RecordKinds.h"
+#include "foundation/StoreFile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "submissions/replies/ReplyFiling.h"
 
-#include "shell/foundation/RecordCodec.h"
-#include "shell/foundation/StoreCommit.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/StoreCommit.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/replies/SentReplyJournal.h"

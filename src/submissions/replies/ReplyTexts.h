@@ -2,7 +2,7 @@
 // The message box texts, kinds and captions of the reply templates, the editors, replying and
 // sending replies.
 
-#include "shell/foundation/MessageKinds.h"
+#include "foundation/MessageKinds.h"
 
 #include <QLatin1String>
 
@@ -24,11 +24,8 @@ inline constexpr QLatin1String NoSenderEmail{"You have not entered the e-mail of
 inline constexpr QLatin1String NoHtmlPage{"You have not selected an existing HTML page."};
 
 // Editors.
-inline constexpr QLatin1String ScratchQuestion{
-    "Any text and attachments that you have previously prepared will be deleted. Would you like to continue?"};
 inline constexpr QLatin1String RemoveAttachmentQuestion{"Are you sure you want to remove the attachment?"};
 inline constexpr QLatin1String RemoveReplyAttachmentQuestion{"Are you sure you want to remove this attachment?"};
-inline constexpr QLatin1String NoTagChosen{"You have not selected a tag."};
 
 // Replying.
 inline constexpr QLatin1String NoFormChosen{"You have not chosen a submission form from the list."};

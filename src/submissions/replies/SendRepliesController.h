@@ -10,7 +10,7 @@
 
 #include "mail/pop3/Pop3Receive.h"
 #include "mail/smtp/SmtpRoute.h"
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "submissions/replies/SentReplyJournal.h"
 
-#include "shell/foundation/StoreError.h"
-#include "shell/foundation/StoreIo.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
+#include "foundation/TextUtils.h"
 
 namespace velmora {
 

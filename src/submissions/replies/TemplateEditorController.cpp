@@ -1,10 +1,10 @@
 #include "submissions/replies/TemplateEditorController.h"
 
 #include "profiles/ProfileSessionState.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 #include "submissions/replies/EditorSummary.h"
-#include "submissions/replies/MessageEditorModel.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/MessageEditorModel.h"
+#include "composer/TemplateDialogPorts.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/TemplateDialogPorts.h"
 
 namespace velmora {
 

@@ -2,12 +2,12 @@
 
 #include "profiles/ProfileSessionState.h"
 #include "shell/core/CommandRegistry.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "shell/foundation/RecordCodec.h"
+#include "foundation/MessageBoxPort.h"
+#include "foundation/RecordCodec.h"
 #include "shell/core/ShellController.h"
-#include "shell/foundation/TextUtils.h"
+#include "foundation/TextUtils.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/TemplateDialogPorts.h"
 #include "submissions/replies/TemplateEditorController.h"
 #include "submissions/replies/TemplateListView.h"
 

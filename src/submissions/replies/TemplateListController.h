@@ -3,7 +3,7 @@
 // commands that add, edit, delete and set the default template, on the session's TemplateList.
 // Nothing is written here; completing the session writes rtlist.vdb.
 
-#include "shell/foundation/StoreFile.h"
+#include "foundation/StoreFile.h"
 
 #include <QStringList>
 

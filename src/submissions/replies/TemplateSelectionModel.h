@@ -4,7 +4,7 @@
 // (sender e-mail, sender name, subject). The dialog shows it and reports clicks; OK hands the
 // working default back as the new default of operator mode.
 
-#include "shell/foundation/RecordKinds.h"
+#include "foundation/RecordKinds.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "submissions/operator/views/TformChangeEmail.h"
 
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "submissions/replies/views/TformAnketaReplyGeneral.h"
 
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QFormLayout>

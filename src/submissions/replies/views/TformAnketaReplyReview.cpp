@@ -1,6 +1,6 @@
 #include "submissions/replies/views/TformAnketaReplyReview.h"
 
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/MessageEditorModel.h"
 #include "submissions/replies/ReplyEditorController.h"
 
 namespace velmora {

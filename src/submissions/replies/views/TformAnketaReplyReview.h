@@ -2,7 +2,7 @@
 // "REPLY EDITOR": the message editor window with the reply editor's commands (no tags).
 
 #include "submissions/replies/ReplyDialogPorts.h"
-#include "submissions/replies/views/TMessageEditorWindow.h"
+#include "composer/views/TMessageEditorWindow.h"
 
 namespace velmora {
 

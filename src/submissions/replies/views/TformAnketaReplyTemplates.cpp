@@ -2,12 +2,12 @@
 
 #include "shell/widgets/DialogFrame.h"
 #include "shell/widgets/ListRows.h"
-#include "shell/foundation/MessageBoxPort.h"
+#include "foundation/MessageBoxPort.h"
 #include "shell/widgets/ProgramPictures.h"
 #include "shell/core/ShellPicture.h"
 #include "submissions/replies/ReplyTexts.h"
 #include "submissions/replies/TemplateSelectionModel.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "submissions/replies/views/TformReplyGeneral.h"
 
 #include "shell/widgets/DialogFrame.h"
-#include "shell/foundation/MessageBoxPort.h"
-#include "submissions/replies/FileChooserPort.h"
+#include "foundation/MessageBoxPort.h"
+#include "composer/FileChooserPort.h"
 #include "submissions/replies/ReplyTexts.h"
-#include "submissions/replies/views/ActiveWindowParent.h"
+#include "composer/views/ActiveWindowParent.h"
 #include "submissions/replies/views/LabelledEdit.h"
 
 #include <QCheckBox>

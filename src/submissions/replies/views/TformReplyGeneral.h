@@ -2,7 +2,7 @@
 // "GENERAL SETTINGS FOR TEMPLATE": title, sender, subject, default flag, the format and its
 // source file. OK refuses a missing title, sender e-mail or (for HTML) page.
 
-#include "submissions/replies/TemplateDialogPorts.h"
+#include "composer/TemplateDialogPorts.h"
 
 #include "shell/widgets/ResultDialog.h"
 

@@ -1,6 +1,6 @@
 #include "submissions/replies/views/TformReplyReview.h"
 
-#include "submissions/replies/MessageEditorModel.h"
+#include "composer/MessageEditorModel.h"
 #include "submissions/replies/TemplateEditorController.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
 #pragma once
 // "REPLY TEMPLATE EDITOR": the message editor window with the template editor's commands.
 
-#include "submissions/replies/TemplateDialogPorts.h"
-#include "submissions/replies/views/TMessageEditorWindow.h"
+#include "composer/TemplateDialogPorts.h"
+#include "composer/views/TMessageEditorWindow.h"
 
 namespace velmora {
 

@@ -1,0 +1,218 @@
+#include "profiles/servers/TServerSettingsDialog.h"
+
+#include "profiles/servers/ServerDialogRules.h"
+#include "shell/widgets/DialogFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+bool IsPop3(ServerKind kind)
+{
+    return kind == ServerKind::Pop3;
+}
+
+// The accessible name of a control captioned "Port :" is "Port".
+QString NameFromCaption(QString caption)
+{
+    caption = caption.trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+} // namespace
+
+TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindow, MessageBoxPort& messages)
+    : ResultDialog(mainWindow, {},
+                   IsPop3(kind) ? QStringLiteral("TformFormIncomSet") : QStringLiteral("TformFormOutgoingSet"),
+                   IsPop3(kind) ? QStringLiteral("POP3 SETTINGS") : QStringLiteral("SMTP SETTINGS")),
+      kind_(kind),
+      prefix_(IsPop3(kind) ? QStringLiteral("txtPOP3Server_") : QStringLiteral("txtSMTPServer_")),
+      messages_(messages)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->setSpacing(8);
+    layout->addWidget(BuildTitleStrip());
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 4, 14, 0);
+    body->setSpacing(8);
+    auto* nameForm = new QFormLayout;
+    nameForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    name_ = AddBox(nameForm, QStringLiteral("Server name (as it appears in the list)  :"), QStringLiteral("Name"));
+    body->addLayout(nameForm);
+    body->addWidget(BuildServerGroup());
+    default_ = new QCheckBox(QStringLiteral("set this server as default"), this);
+    default_->setObjectName(IsPop3(kind) ? QStringLiteral("cbPOP3Server_Active") : QStringLiteral("cbSMTPServer_Active"));
+    default_->setAccessibleName(default_->text());
+    body->addWidget(default_);
+    layout->addLayout(body);
+    layout->addWidget(BuildButtons());
+    SetUpTabOrder();
+    setMinimumWidth(440);
+}
+
+QWidget* TServerSettingsDialog::BuildTitleStrip()
+{
+    const DialogTitleStrip strip = MakeDialogTitleStrip(*this, QStringLiteral("panTopTitle"), QMargins(12, 6, 6, 6));
+    title_ = strip.caption;
+    title_->setObjectName(QStringLiteral("lblTopTitle"));
+    close_ = strip.close;
+    return strip.strip;
+}
+
+QLineEdit* TServerSettingsDialog::AddBox(QFormLayout* form, const QString& caption, const QString& field)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(prefix_ + field);
+    box->setAccessibleName(NameFromCaption(caption));
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(box);
+    form->addRow(label, box);
+    return box;
+}
+
+QWidget* TServerSettingsDialog::BuildServerGroup()
+{
+    const QString protocol = IsPop3(kind_) ? QStringLiteral("POP3") : QStringLiteral("SMTP");
+    auto* group = new QGroupBox(protocol + QStringLiteral(" server settings"), this);
+    auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    host_ = AddBox(form, protocol + QStringLiteral(" server host :"), QStringLiteral("Host"));
+    port_ = AddBox(form, QStringLiteral("Port :"), QStringLiteral("Port"));
+    port_->setMaximumWidth(90);
+    security_ = new QComboBox(group);
+    security_->setObjectName(IsPop3(kind_) ? QStringLiteral("cmbPOP3Server_Security") : QStringLiteral("cmbSMTPServer_Security"));
+    security_->addItem(QStringLiteral("None"), QVariant::fromValue(int(TransportSecurity::None)));
+    security_->addItem(QStringLiteral("STARTTLS"), QVariant::fromValue(int(TransportSecurity::StartTls)));
+    security_->addItem(QStringLiteral("SSL/TLS"), QVariant::fromValue(int(TransportSecurity::Tls)));
+    security_->setAccessibleName(QStringLiteral("Security"));
+    security_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    security_->setMinimumWidth(140);
+    auto* securityLabel = new QLabel(QStringLiteral("Security :"), group);
+    securityLabel->setBuddy(security_);
+    form->addRow(securityLabel, security_);
+    connect(port_, &QLineEdit::textEdited, this, &TServerSettingsDialog::OnPortEdited);
+    connect(security_, &QComboBox::activated, this, &TServerSettingsDialog::OnSecurityChosen);
+    login_ = AddBox(form, QStringLiteral("Login :"), QStringLiteral("Login"));
+    password_ = AddBox(form, QStringLiteral("Password :"), QStringLiteral("Password"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    if (!IsPop3(kind_)) {
+        form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+        auto* senderForm = new QFormLayout;
+        senderForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        sender_ = AddBox(senderForm, QStringLiteral("Sender's e-mail that is allowed by the SMTP server (optional):"),
+                         QStringLiteral("SendEmail"));
+        form->addRow(senderForm);
+    }
+    return group;
+}
+
+QWidget* TServerSettingsDialog::BuildButtons()
+{
+    const DialogButtonBar bar = MakeDialogButtonBar(*this, QMargins(14, 4, 14, 0));
+    cancel_ = bar.cancel;
+    ok_ = bar.ok;
+    connect(ok_, &QPushButton::clicked, this, &TServerSettingsDialog::Confirm);
+    return bar.bar;
+}
+
+void TServerSettingsDialog::SetUpTabOrder()
+{
+    QList<QWidget*> order{name_, host_, port_, security_, login_, password_};
+    if (sender_)
+        order.append(sender_);
+    order.append({default_, cancel_, ok_});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TServerSettingsDialog::SetSecurity(TransportSecurity security)
+{
+    security_->setCurrentIndex(security_->findData(QVariant::fromValue(int(security))));
+    shownSecurity_ = security;
+}
+
+void TServerSettingsDialog::OnSecurityChosen()
+{
+    const TransportSecurity chosen = Values().security;
+    port_->setText(ServerDialogRules::PortAfterSecurityChoice(kind_, port_->text(), shownSecurity_, chosen));
+    shownSecurity_ = chosen;
+}
+
+void TServerSettingsDialog::OnPortEdited(const QString& text)
+{
+    SetSecurity(ServerDialogRules::ProposedSecurity(kind_, text, Values().security));
+}
+
+void TServerSettingsDialog::Prepare(const ServerDialogValues& values)
+{
+    title_->setText(values.title);
+    setWindowTitle(values.title); // what assistive tools and the task switcher name it: the strip's text
+    name_->setText(values.name);
+    host_->setText(values.host);
+    port_->setText(values.port);
+    login_->setText(values.login);
+    password_->setText(values.password);
+    if (sender_)
+        sender_->setText(values.senderEmail);
+    default_->setChecked(values.isDefault);
+    SetSecurity(values.security);
+    ResetResult();
+    name_->setFocus(Qt::OtherFocusReason);
+    name_->selectAll();
+}
+
+ServerDialogValues TServerSettingsDialog::Values() const
+{
+    ServerDialogValues values;
+    values.title = title_->text();
+    values.name = name_->text();
+    values.host = host_->text();
+    values.port = port_->text();
+    values.login = login_->text();
+    values.password = password_->text();
+    values.senderEmail = sender_ ? sender_->text() : QString();
+    values.isDefault = default_->isChecked();
+    values.security = static_cast<TransportSecurity>(security_->currentData().toInt());
+    return values;
+}
+
+std::optional<ServerDialogValues> TServerSettingsDialog::RunServerDialog(const ServerDialogValues& values)
+{
+    Prepare(values);
+    std::optional<ServerDialogValues> outcome;
+    if (ExecForOk())
+        outcome = Values();
+    // The password does not stay in the dialog between uses.
+    password_->clear();
+    return outcome;
+}
+
+void TServerSettingsDialog::Confirm()
+{
+    const ServerDialogValues values = Values();
+    if (!ServerDialogRules::Accept(kind_, values, messages_)) {
+        for (QLineEdit* box : {name_, host_, port_, login_, password_}) {
+            if (box->text().trimmed().isEmpty()) {
+                box->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+        return;
+    }
+    accept();
+}
+
+} // namespace velmora
