@@ -44,7 +44,7 @@ QStringList LoginRows()
 
 QStringList OneRecipientTransaction()
 {
-    return {QStringLiteral("C: RSET"), QStringLiteral("S: 250 ok"), QStringLiteral("C: MAIL FROM:<a@x.test>"),
+    return {QStringLiteral("C: MAIL FROM:<a@x.test>"),
             QStringLiteral("S: 250 ok"), QStringLiteral("C: RCPT TO:<d@y.test>"), QStringLiteral("S: 250 ok"),
             QStringLiteral("C: DATA"), QStringLiteral("S: 354 go ahead"), QStringLiteral("C: Subject: y"),
             QStringLiteral("C: "), QStringLiteral("C: hi"), QStringLiteral("C: ."), QStringLiteral("S: 250 queued")};
@@ -70,7 +70,7 @@ std::vector<SessionCase> Cases()
     return {
         {"LoginThenDotStuffedDataToTwoRecipients", TransportSecurity::None, user, {TwoRecipientMail()},
          Greeting() + Extensions(QStringLiteral("AUTH PLAIN LOGIN")) + LoginRows()
-             + QStringList{"C: RSET", "S: 250 ok", "C: MAIL FROM:<a@x.test>", "S: 250 ok", "C: RCPT TO:<b@y.test>",
+             + QStringList{"C: MAIL FROM:<a@x.test>", "S: 250 ok", "C: RCPT TO:<b@y.test>",
                            "S: 250 ok", "C: RCPT TO:<c@z.test>", "S: 251 will forward", "C: DATA", "S: 354 go ahead",
                            "C: ..first", "C: Subject: x", "C: ", "C: body", "C: ...dots", "C: ..", "C: .", "S: 250 queued"}
              + Quit(),
@@ -78,11 +78,11 @@ std::vector<SessionCase> Cases()
         {"LoneLineEndsBecomeCrLfBeforeStuffing", TransportSecurity::None, QString(),
          {ComposedMail{QStringLiteral("a@x.test"), {QStringLiteral("d@y.test")},
                        QByteArray("Subject: y\r\n\r\nhi\r.\rMAIL FROM:<evil@x.test>\n.\nend")}},
-         Greeting() + Extensions(QStringLiteral("HELP")) + OneRecipientTransaction().mid(0, 10)
+         Greeting() + Extensions(QStringLiteral("HELP")) + OneRecipientTransaction().mid(0, 8)
              + QStringList{"C: hi", "C: ..", "C: MAIL FROM:<evil@x.test>", "C: ..", "C: end", "C: .", "S: 250 queued"}
              + Quit(),
          MailErrorKind::None, 1},
-        {"HeloWhenEhloRefusedAndRsetBeforeEachMessage", TransportSecurity::None, user, {OneRecipientMail(), OneRecipientMail()},
+        {"HeloWhenEhloRefusedAndTransactionsBackToBack", TransportSecurity::None, user, {OneRecipientMail(), OneRecipientMail()},
          Greeting() + QStringList{"S: 502 5.5.1 EHLO not implemented", "C: HELO client.test", "S: 250 hello"}
              + OneRecipientTransaction() + OneRecipientTransaction() + Quit(),
          MailErrorKind::None, 2},
@@ -103,7 +103,7 @@ std::vector<SessionCase> Cases()
          MailErrorKind::Authentication, 0, "535 5.7.8 bad credentials"},
         {"RefusedRecipient", TransportSecurity::None, QString(), {TwoRecipientMail()},
          Greeting() + Extensions(QStringLiteral("HELP"))
-             + QStringList{"C: RSET", "S: 250 ok", "C: MAIL FROM:<a@x.test>", "S: 250 ok", "C: RCPT TO:<b@y.test>",
+             + QStringList{"C: MAIL FROM:<a@x.test>", "S: 250 ok", "C: RCPT TO:<b@y.test>",
                            "S: 550 5.1.1 no such user", "[close]"},
          MailErrorKind::Protocol, 0, "550 5.1.1 no such user"},
         {"StartTlsRefusedSendsNoPassword", TransportSecurity::StartTls, user, {OneRecipientMail()},
@@ -117,10 +117,10 @@ std::vector<SessionCase> Cases()
         {"UnrecognisedReply", TransportSecurity::None, user, {OneRecipientMail()},
          QStringList{"S: hello there", "[close]"}, MailErrorKind::Protocol, 0},
         {"ConnectionDroppedDuringData", TransportSecurity::None, QString(), {OneRecipientMail()},
-         Greeting() + Extensions(QStringLiteral("HELP")) + OneRecipientTransaction().mid(0, 7) + QStringList{"[drop]"},
+         Greeting() + Extensions(QStringLiteral("HELP")) + OneRecipientTransaction().mid(0, 5) + QStringList{"[drop]"},
          MailErrorKind::Network, 0},
         {"ServerStopsAnswering", TransportSecurity::None, QString(), {OneRecipientMail()},
-         Greeting() + Extensions(QStringLiteral("HELP")) + QStringList{"C: RSET", "wait", "[close]"},
+         Greeting() + Extensions(QStringLiteral("HELP")) + QStringList{"C: MAIL FROM:<a@x.test>", "wait", "[close]"},
          MailErrorKind::Timeout, 0, "", 300},
     };
 }

@@ -16,7 +16,7 @@ namespace {
 using test::ListOutbox;
 using test::ScriptedServer;
 
-const QStringList kBefore{"S: 220 mail.test ESMTP", "C: EHLO client.test", "S: 250 mail.test", "C: RSET", "S: 250 ok",
+const QStringList kBefore{"S: 220 mail.test ESMTP", "C: EHLO client.test", "S: 250 mail.test",
                           "C: MAIL FROM:<a@x.test>", "S: 250 ok", "C: RCPT TO:<b@y.test>", "S: 250 ok", "C: DATA",
                           "S: 354 go ahead"};
 const QStringList kQuit{"C: QUIT", "S: 221 bye"};

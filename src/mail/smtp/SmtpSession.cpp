@@ -150,7 +150,6 @@ void SmtpSession::handle(const Reply& reply)
     case State::AuthPlain:
         handleAuthentication(reply);
         break;
-    case State::Rset:
     case State::MailFrom:
     case State::RcptTo:
     case State::Data:
@@ -216,10 +215,6 @@ void SmtpSession::handleTransaction(const Reply& reply)
 {
     const bool ok = reply.code == 250 || (state_ == State::RcptTo && reply.code == 251);
     switch (state_) {
-    case State::Rset: // RFC 5321 section 4.1.1.5
-        if (!ok)
-            return refuse(MailErrorKind::Protocol, QStringLiteral("The mail server refused RSET."), reply);
-        return send(State::MailFrom, "MAIL FROM:<" + current_.sender.toUtf8() + '>'); // 4.1.1.2
     case State::MailFrom:
         if (!ok)
             return refuse(MailErrorKind::Protocol, QStringLiteral("The mail server refused the sender %1.").arg(current_.sender), reply);
@@ -331,7 +326,9 @@ void SmtpSession::nextMessage()
         fail(MailErrorKind::RefusedInput, QStringLiteral("The message has no valid sender or recipient."));
         return;
     }
-    send(State::Rset, "RSET");
+    // Every refused or broken transaction ends the conversation, so a new one always follows the
+    // greeting or an accepted message and needs no RSET first (RFC 5321 section 4.1.1.5).
+    send(State::MailFrom, "MAIL FROM:<" + current_.sender.toUtf8() + '>'); // 4.1.1.2
 }
 
 void SmtpSession::sendNextRecipient()

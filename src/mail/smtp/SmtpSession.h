@@ -1,7 +1,8 @@
 #pragma once
 // One SMTP client conversation (RFC 5321) over a LineSocket: greeting, EHLO (HELO when EHLO is
 // refused), STARTTLS (RFC 3207) when the connection must be secured, AUTH LOGIN or AUTH PLAIN
-// (RFC 4954), then RSET, MAIL FROM, RCPT TO, DATA for every message of an outbox, and QUIT.
+// (RFC 4954), then MAIL FROM, RCPT TO, DATA for every message of an outbox, and QUIT. Any refusal
+// ends the conversation, so no transaction ever follows a refused one and none needs RSET.
 
 #include "mail/transport/MailSession.h"
 #include "mail/smtp/SmtpOutbox.h"
@@ -21,7 +22,7 @@ class SmtpSession : public MailSession {
 public:
     enum class State {
         Idle, Connecting, Greeting, Ehlo, Helo, StartTls, TlsHandshake, AuthLogin, AuthLoginUser,
-        AuthLoginPassword, AuthPlain, Rset, MailFrom, RcptTo, Data, DataEnd, Quit, Done
+        AuthLoginPassword, AuthPlain, MailFrom, RcptTo, Data, DataEnd, Quit, Done
     };
 
     SmtpSession(LineSocket& socket, SmtpSessionSettings settings, SmtpOutbox& outbox, QObject* parent = nullptr);
