@@ -1,6 +1,7 @@
 #include "mail/transport/MailRun.h"
 
 #include "mail/transport/MailSession.h"
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -34,26 +35,46 @@ MailResult MailRun::run(MailSession& session) const
     bool connecting = true;
     LineSocket& socket = session.socket();
 
+    // Activity only moves a deadline; the timer is re-armed when the deadline comes earlier than
+    // it is set for, or when it fires before the deadline. So a line costs no timer restart.
+    QElapsedTimer clock;
+    clock.start();
     std::chrono::milliseconds wait = timeouts_.connect;
-    const auto restartForReply = [&] {
+    qint64 lastActivity = 0; // on clock, ms
+    qint64 armedUntil = 0;   // when the timer fires, on clock
+    const auto arm = [&](qint64 in) {
+        armedUntil = clock.elapsed() + in;
+        idle.start(std::chrono::milliseconds(in));
+    };
+    const auto activity = [&] {
         connecting = false;
         wait = session.replyWait(timeouts_.reply);
-        idle.start(wait);
+        lastActivity = clock.elapsed();
+        if (lastActivity + wait.count() < armedUntil)
+            arm(wait.count());
     };
-    QObject::connect(&socket, &LineSocket::connected, &idle, restartForReply);
-    QObject::connect(&socket, &LineSocket::lineReceived, &idle, restartForReply);
-    QObject::connect(&socket, &LineSocket::tlsStarted, &idle, restartForReply);
+    QObject::connect(&socket, &LineSocket::connected, &idle, activity);
+    QObject::connect(&socket, &LineSocket::lineReceived, &idle, activity);
+    QObject::connect(&socket, &LineSocket::tlsStarted, &idle, activity);
     // Bytes still flowing out (a large message being uploaded) count as activity too.
     QObject::connect(&socket, &LineSocket::bytesSent, &idle, [&] {
         if (!connecting)
-            restartForReply();
+            activity();
     });
     QObject::connect(&idle, &QTimer::timeout, &session, [&] {
+        if (!connecting) {
+            // The wait may have changed since the last activity (the final reply of DATA).
+            wait = session.replyWait(timeouts_.reply);
+            if (const qint64 left = lastActivity + wait.count() - clock.elapsed(); left > 0)
+                return arm(left);
+        } else if (const qint64 left = wait.count() - clock.elapsed(); left > 0) {
+            return arm(left);
+        }
         session.abort(MailResult{MailErrorKind::Timeout, timeoutText(session, connecting, wait), {}});
     });
     QObject::connect(&session, &MailSession::finished, &loop, &QEventLoop::quit);
 
-    idle.start(wait);
+    arm(wait.count());
     session.start();
     if (!session.isFinished())
         loop.exec();
