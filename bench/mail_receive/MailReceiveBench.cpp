@@ -121,7 +121,7 @@ DovecotServer* server(benchmark::State& state)
         velmora::TMailUnitList warmUp;
         if (failure.isEmpty()
             && !velmora::ReceivePop3Mail(warmUp, kMarker, instance->plainPort(), QStringLiteral("127.0.0.1"),
-                                         DovecotServer::login(), DovecotServer::password(), false))
+                                         DovecotServer::login(), DovecotServer::password(), false).ok())
             failure = QStringLiteral("the first fetch failed");
     }
     if (!failure.isEmpty()) {
@@ -175,11 +175,11 @@ double receiveOnce(DovecotServer& dovecot, QString& failure, double* cpu = nullp
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     velmora::TMailUnitList list;
-    velmora::MailResult result;
-    velmora::Pop3ReceiveOptions options;
-    options.result = &result;
-    const bool ok = velmora::ReceivePop3Mail(list, kMarker, dovecot.plainPort(), QStringLiteral("127.0.0.1"),
-                                             DovecotServer::login(), DovecotServer::password(), false, options);
+    const velmora::RouteOutcome outcome = velmora::ReceivePop3Mail(
+        list, kMarker, dovecot.plainPort(), QStringLiteral("127.0.0.1"), DovecotServer::login(),
+        DovecotServer::password(), false);
+    const bool ok = outcome.ok();
+    const velmora::MailResult& result = outcome.result;
     const double took = seconds(start);
     if (cpu)
         *cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
@@ -388,7 +388,8 @@ void BM_PeakMemoryOf20MBMessage(benchmark::State& state)
         velmora::TMailUnitList list;
         velmora::Pop3ReceiveOptions options;
         const bool ok = velmora::ReceivePop3Mail(list, kMarker, dovecot.plainPort(), QStringLiteral("127.0.0.1"),
-                                                 DovecotServer::login(), DovecotServer::password(), false, options);
+                                                 DovecotServer::login(), DovecotServer::password(), false, options)
+                            .ok();
         const long peak = residentKb("VmHWM:");
         if (!ok || list.size() != 1) {
             state.SkipWithError("receiving the big message failed");

@@ -281,7 +281,7 @@ void BM_Pop3RouteAlone(benchmark::State& state)
     for (auto _ : state) {
         TMailUnitList list;
         if (!ReceivePop3Mail(list, kProfile, dovecot->plainPort(), QStringLiteral("127.0.0.1"), DovecotServer::login(),
-                             DovecotServer::password(), false)
+                             DovecotServer::password(), false).ok()
             || list.size() != size_t(kMessages)) {
             state.SkipWithError("receiving failed");
             break;

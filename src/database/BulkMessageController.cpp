@@ -9,6 +9,7 @@
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
 #include "mail/agents/OutgoingRoute.h"
+#include "mail/transport/MailError.h"
 #include "mail/message/MailConversions.h"
 #include "shell/core/CommandRegistry.h"
 #include "foundation/MessageBoxPort.h"
@@ -114,10 +115,13 @@ void BulkMessageController::Send(const Batch& batch)
                                               served.push_back(records[n]);
                                               return true;
                                           });
-    if (!outcome) {
+    if (!outcome.started) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;
     }
+    // A local mail agent that failed on the way ends the command with its own text.
+    if (outcome.byAgent && !outcome.ok())
+        throw MailError(outcome.result);
     // The served records are unchecked only in the list the run started from; a list found
     // meanwhile keeps its own checks.
     if (served.size() < records.size() && state_.ResultGeneration == batch.generation) {
@@ -127,7 +131,7 @@ void BulkMessageController::Send(const Batch& batch)
         }
         ports_.list.ChecksChanged();
     }
-    Report(served.size(), records.size(), outcome->result.ok() ? QString() : outcome->result.text);
+    Report(served.size(), records.size(), outcome.ok() ? QString() : outcome.result.text);
 }
 
 void BulkMessageController::Report(size_t sent, size_t total, const QString& error)

@@ -129,11 +129,9 @@ TEST_F(DemoSandboxTest, MailboxGivesEverySubmissionOnceWithItsValuesDecoded)
     EXPECT_EQ(stored.size(), demo::DemoMailbox::Visitors().size() + 2); // and a resent one and an invoice
     const RPOP3Host in = DecodeRecord<RPOP3Host>(LoadPop3List(Id()).at(0));
     TMailUnitList units;
-    MailResult result;
-    Pop3ReceiveOptions options;
-    options.result = &result;
-    ASSERT_TRUE(ReceivePop3Mail(units, Id(), in.Port, in.Host, in.Login, UnprotectPassword(in.Password), false, options))
-        << result.text.toStdString();
+    const RouteOutcome received =
+        ReceivePop3Mail(units, Id(), in.Port, in.Host, in.Login, UnprotectPassword(in.Password), false);
+    ASSERT_TRUE(received.ok()) << received.result.text.toStdString();
 
     const QList<demo::DemoVisitor> visitors = demo::DemoMailbox::Visitors();
     ASSERT_EQ(int(units.size()), visitors.size());
@@ -219,11 +217,9 @@ TEST_F(DemoSandboxTest, FormSentFromTheServedPageArrivesWithTheNextReceive)
 
     const RPOP3Host in = DecodeRecord<RPOP3Host>(LoadPop3List(Id()).at(0));
     TMailUnitList units;
-    MailResult result;
-    Pop3ReceiveOptions options;
-    options.result = &result;
-    ASSERT_TRUE(ReceivePop3Mail(units, Id(), in.Port, in.Host, in.Login, UnprotectPassword(in.Password), false, options))
-        << result.text.toStdString();
+    const RouteOutcome received =
+        ReceivePop3Mail(units, Id(), in.Port, in.Host, in.Login, UnprotectPassword(in.Password), false);
+    ASSERT_TRUE(received.ok()) << received.result.text.toStdString();
     const auto arrived = std::find_if(units.begin(), units.end(), [&](const auto& unit) {
         return GetFieldValue(QStringLiteral("email"), unit->Body) == typed.at(1).second;
     });
@@ -231,7 +227,7 @@ TEST_F(DemoSandboxTest, FormSentFromTheServedPageArrivesWithTheNextReceive)
     for (const auto& [name, value] : typed)
         EXPECT_EQ(GetFieldValue(name, (*arrived)->Body), value) << name.toStdString();
     // The mailbox as it was, for the other tests.
-    ASSERT_TRUE(DeletePop3Mail({(*arrived)->MessageId}, in.Port, in.Host, in.Login, UnprotectPassword(in.Password)));
+    ASSERT_TRUE(DeletePop3Mail({(*arrived)->MessageId}, in.Port, in.Host, in.Login, UnprotectPassword(in.Password)).ok());
 }
 
 // The SMTP server learns the demo's password from its environment, which only its user can read;

@@ -47,16 +47,19 @@ protected:
 TEST_F(AgentRouteTest, EachAgentIdReachesItsOwnAgent)
 {
     TMailUnitList list;
-    ASSERT_TRUE(ReceiveAgentMail(QStringLiteral("msoutlook"), list, kMarker, false, platform));
-    ASSERT_TRUE(ReceiveAgentMail(QStringLiteral("msexpress"), list, kMarker, false, platform));
+    for (const QString& id : {QStringLiteral("msoutlook"), QStringLiteral("msexpress")}) {
+        const RouteOutcome received = ReceiveAgentMail(id, list, kMarker, false, platform);
+        ASSERT_TRUE(received.ok()) << id.toStdString();
+        EXPECT_TRUE(received.started);
+    }
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->MessageId, QStringLiteral("OL-1"));
     EXPECT_EQ(list[1]->MessageId, expressId);
 
-    EXPECT_TRUE(SendAgentMail(QStringLiteral("msoutlook"), replies, progress, platform));
+    EXPECT_TRUE(SendAgentMail(QStringLiteral("msoutlook"), replies, progress, platform).ok());
     EXPECT_EQ(platform.Outlook().sent.size(), 1u);
     EXPECT_TRUE(platform.Mapi().sent.empty());
-    EXPECT_TRUE(SendAgentMail(QStringLiteral("msexpress"), replies, progress, platform));
+    EXPECT_TRUE(SendAgentMail(QStringLiteral("msexpress"), replies, progress, platform).ok());
     EXPECT_EQ(platform.Mapi().sent.size(), 1u);
 }
 
@@ -64,8 +67,12 @@ TEST_F(AgentRouteTest, OtherIdsReachNoAgent)
 {
     for (const QString& id : {QStringLiteral("undefined"), QStringLiteral("0312345abc"), QString()}) {
         TMailUnitList list;
-        EXPECT_FALSE(ReceiveAgentMail(id, list, kMarker, true, platform));
-        EXPECT_FALSE(SendAgentMail(id, replies, progress, platform));
+        for (const RouteOutcome& outcome : {ReceiveAgentMail(id, list, kMarker, true, platform),
+                                            SendAgentMail(id, replies, progress, platform)}) {
+            EXPECT_FALSE(outcome.started);
+            EXPECT_EQ(outcome.result.kind, MailErrorKind::Agent);
+            EXPECT_TRUE(outcome.result.text.isEmpty());
+        }
         EXPECT_TRUE(list.empty());
     }
     EXPECT_EQ(platform.Outlook().applicationsCreated, 0);

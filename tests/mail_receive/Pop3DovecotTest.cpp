@@ -98,10 +98,11 @@ protected:
         if (trustTestCa)
             options.extraCaCertificates = {TestCertificates::instance().certificate()};
         options.progress = &progress_;
-        options.result = &result_;
         const quint16 port = security == TransportSecurity::Tls ? server_.tlsPort() : server_.plainPort();
-        return ReceivePop3Mail(list, kMarker, port, QStringLiteral("localhost"), DovecotServer::login(), password,
-                               deleteFlag, options);
+        const RouteOutcome outcome = ReceivePop3Mail(list, kMarker, port, QStringLiteral("localhost"),
+                                                     DovecotServer::login(), password, deleteFlag, options);
+        result_ = outcome.result;
+        return outcome.ok();
     }
 
     DovecotServer server_;
@@ -216,11 +217,10 @@ TEST_F(Pop3Dovecot, DeletesExactlyTheListedMessageIds)
             expectedLeft << s.raw;
     }
     ASSERT_EQ(expectedLeft.size(), seeded.size() - 4);
-    Pop3ReceiveOptions options;
-    options.result = &result_;
-    EXPECT_TRUE(DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
-                               DovecotServer::password(), options))
-        << qPrintable(result_.text);
+    const RouteOutcome deleted = DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"),
+                                                DovecotServer::login(), DovecotServer::password());
+    EXPECT_TRUE(deleted.ok()) << qPrintable(deleted.result.text);
+    EXPECT_TRUE(deleted.started);
     EXPECT_EQ(server_.storedMessages(), expectedLeft);
 }
 
@@ -248,10 +248,11 @@ TEST_F(Pop3Dovecot, ADigestedIdDeletesOnlyTheFormItNames)
     };
     auto remove = [&](const QStringList& listed, const QString& marker) {
         Pop3ReceiveOptions options;
-        options.result = &result_;
         options.marker = marker;
-        return DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
-                              DovecotServer::password(), options);
+        const RouteOutcome outcome = DeletePop3Mail(listed, server_.plainPort(), QStringLiteral("localhost"),
+                                                    DovecotServer::login(), DovecotServer::password(), options);
+        result_ = outcome.result;
+        return outcome.ok();
     };
     // Without the marker the body of the first form would be its HTML part: no digest matches.
     ASSERT_TRUE(remove({altIds[0], QStringLiteral("<utf8@x>~00000000")}, QString())) << qPrintable(result_.text);

@@ -37,19 +37,20 @@ TEST_P(Pop3FaultTable, EndsWithTheRightErrorAndNoQuit)
     ScriptedServer server(c.script);
     ASSERT_TRUE(server.isListening()) << qPrintable(server.problems().join(QLatin1Char('\n')));
     test::RecordingProgress progress;
-    MailResult result;
     Pop3ReceiveOptions options;
     options.security = c.security;
     options.progress = &progress;
-    options.result = &result;
     if (c.shortTimeout)
         options.timeouts.reply = std::chrono::milliseconds(300);
     TMailUnitList list;
 
-    const bool returned = ReceivePop3Mail(list, QStringLiteral("PROF1"), server.port(), QStringLiteral("127.0.0.1"),
-                                          QStringLiteral("form"), QStringLiteral("pw"), true, options);
+    const RouteOutcome outcome = ReceivePop3Mail(list, QStringLiteral("PROF1"), server.port(),
+                                                 QStringLiteral("127.0.0.1"), QStringLiteral("form"),
+                                                 QStringLiteral("pw"), true, options);
+    const MailResult& result = outcome.result;
 
-    EXPECT_EQ(returned, c.kind == MailErrorKind::None);
+    EXPECT_EQ(outcome.ok(), c.kind == MailErrorKind::None);
+    EXPECT_TRUE(outcome.started);
     EXPECT_EQ(result.kind, c.kind) << qPrintable(result.text);
     EXPECT_FALSE(result.text.isEmpty() && c.kind != MailErrorKind::None);
     EXPECT_TRUE(server.problems().isEmpty()) << qPrintable(server.problems().join(QLatin1Char('\n')));
@@ -92,13 +93,12 @@ TEST(Pop3Receive, RefusedConnectionIsANetworkError)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    MailResult result;
-    Pop3ReceiveOptions options;
-    options.result = &result;
     TMailUnitList list;
-    EXPECT_FALSE(ReceivePop3Mail(list, QStringLiteral("PROF1"), closedPort, QStringLiteral("127.0.0.1"),
-                                 QStringLiteral("form"), QStringLiteral("pw"), true, options));
-    EXPECT_EQ(result.kind, MailErrorKind::Network) << qPrintable(result.text);
+    const RouteOutcome outcome = ReceivePop3Mail(list, QStringLiteral("PROF1"), closedPort, QStringLiteral("127.0.0.1"),
+                                                 QStringLiteral("form"), QStringLiteral("pw"), true);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.result.kind, MailErrorKind::Network) << qPrintable(outcome.result.text);
 }
 
 } // namespace

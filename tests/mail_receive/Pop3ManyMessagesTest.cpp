@@ -173,22 +173,20 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
 
     const QDateTime before = QDateTime::currentDateTime();
     RecordingProgress progress(c.cancelAfter);
-    MailResult result;
     QStringList given;
     qsizetype inMailboxDuringStore = -1;
     Pop3ReceiveOptions options;
     options.progress = &progress;
-    options.result = &result;
     options.storeBeforeDelete = [&](const TMailUnitList& accepted, QString&) {
         given = describeArrived(accepted, expected.dateless, before);
         inMailboxDuringStore = server.storedMessages().size();
         return true;
     };
     TMailUnitList list;
-    EXPECT_EQ(ReceivePop3Mail(list, kMarker, server.plainPort(), kHost, DovecotServer::login(),
-                              DovecotServer::password(), c.deleteFlag, options),
-              !cancelled)
-        << qPrintable(result.text);
+    const RouteOutcome outcome = ReceivePop3Mail(list, kMarker, server.plainPort(), kHost, DovecotServer::login(),
+                                                 DovecotServer::password(), c.deleteFlag, options);
+    const MailResult& result = outcome.result;
+    EXPECT_EQ(outcome.ok(), !cancelled) << qPrintable(result.text);
 
     EXPECT_EQ(result.kind, cancelled ? MailErrorKind::Cancelled : MailErrorKind::None);
     ASSERT_TRUE(expected.dateless.contains(true));

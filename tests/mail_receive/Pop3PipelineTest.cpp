@@ -43,11 +43,12 @@ Outcome receive(const QStringList& script, int cancelAfter = -1)
     Outcome run;
     Pop3ReceiveOptions options;
     options.progress = &progress;
-    options.result = &run.result;
     options.socket = &socket;
     TMailUnitList list;
-    run.returned = ReceivePop3Mail(list, kMarker, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
-                                   kPassword, true, options);
+    const RouteOutcome outcome = ReceivePop3Mail(list, kMarker, 110, QStringLiteral("pop.example.org"),
+                                                 QStringLiteral("form"), kPassword, true, options);
+    run.result = outcome.result;
+    run.returned = outcome.ok();
     for (const auto& u : list)
         run.ids << u->MessageId;
     run.positions = progress.positions;
@@ -219,15 +220,14 @@ TEST_P(Pop3DeleteTable, DeletesExactlyTheListedMessages)
     const DeleteCase& c = GetParam();
     ScriptedLineSocket socket(c.script);
     RecordingProgress progress;
-    MailResult result;
     Pop3ReceiveOptions options;
     options.progress = &progress;
-    options.result = &result;
     options.socket = &socket;
-    const bool returned = DeletePop3Mail(c.ids, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
-                                         kPassword, options);
-    EXPECT_EQ(returned, c.kind == MailErrorKind::None);
-    EXPECT_EQ(result.kind, c.kind) << qPrintable(result.text);
+    const RouteOutcome outcome = DeletePop3Mail(c.ids, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
+                                                kPassword, options);
+    EXPECT_EQ(outcome.ok(), c.kind == MailErrorKind::None);
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.result.kind, c.kind) << qPrintable(outcome.result.text);
     EXPECT_TRUE(socket.problems().isEmpty()) << qPrintable(socket.problems().join(QLatin1Char('\n')));
     EXPECT_TRUE(socket.scriptDone()) << qPrintable(socket.log().join(QLatin1Char('\n')));
     EXPECT_EQ(progress.calls.mid(0, 2), (QStringList{"MAIL RECEIVING|Deleting answered messages|0", "show"}));
@@ -241,8 +241,10 @@ TEST(Pop3Delete, NothingListedContactsNoServer)
     Pop3ReceiveOptions options;
     options.progress = &progress;
     options.socket = &socket;
-    EXPECT_TRUE(DeletePop3Mail({QString(), QString()}, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
-                               kPassword, options));
+    const RouteOutcome outcome = DeletePop3Mail({QString(), QString()}, 110, QStringLiteral("pop.example.org"),
+                                                QStringLiteral("form"), kPassword, options);
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_FALSE(outcome.started);
     EXPECT_TRUE(socket.log().isEmpty());
     EXPECT_TRUE(progress.calls.isEmpty());
 }

@@ -140,11 +140,9 @@ TEST_P(Pop3ScriptTable, FollowsTheConversation)
     const Pop3Scenario& s = GetParam();
     ScriptedLineSocket socket(s.script);
     RecordingProgress progress(s.cancelAfter);
-    MailResult result;
     Pop3ReceiveOptions options;
     options.security = s.security;
     options.progress = &progress;
-    options.result = &result;
     options.socket = &socket;
     if (s.shortReplyTimeout)
         options.timeouts.reply = std::chrono::milliseconds(200);
@@ -160,10 +158,12 @@ TEST_P(Pop3ScriptTable, FollowsTheConversation)
     }
     TMailUnitList list;
 
-    const bool returned = ReceivePop3Mail(list, kMarker, 110, QStringLiteral("pop.example.org"), QStringLiteral("form"),
-                                          kPassword, s.deleteFlag, options);
+    const RouteOutcome outcome = ReceivePop3Mail(list, kMarker, 110, QStringLiteral("pop.example.org"),
+                                                 QStringLiteral("form"), kPassword, s.deleteFlag, options);
+    const MailResult& result = outcome.result;
 
-    EXPECT_EQ(returned, s.returns);
+    EXPECT_EQ(outcome.ok(), s.returns);
+    EXPECT_TRUE(outcome.started);
     EXPECT_EQ(result.kind, s.kind) << qPrintable(result.text);
     EXPECT_TRUE(socket.problems().isEmpty()) << qPrintable(socket.problems().join(QLatin1Char('\n')));
     EXPECT_TRUE(socket.scriptDone()) << qPrintable(socket.log().join(QLatin1Char('\n')));
@@ -211,14 +211,14 @@ TEST_P(Pop3RefusedTable, GivesFalseWithoutContactOrProgress)
     const RefusedCase& c = GetParam();
     ScriptedLineSocket socket({});
     RecordingProgress progress;
-    MailResult result;
     Pop3ReceiveOptions options;
     options.progress = &progress;
-    options.result = &result;
     options.socket = &socket;
     TMailUnitList list;
-    EXPECT_FALSE(ReceivePop3Mail(list, c.marker, c.port, c.host, c.login, c.password, true, options));
-    EXPECT_EQ(result.kind, MailErrorKind::RefusedInput);
+    const RouteOutcome outcome = ReceivePop3Mail(list, c.marker, c.port, c.host, c.login, c.password, true, options);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.result.kind, MailErrorKind::RefusedInput);
     EXPECT_TRUE(socket.log().isEmpty());
     EXPECT_TRUE(progress.calls.isEmpty());
     EXPECT_TRUE(list.empty());
@@ -245,10 +245,11 @@ public:
         ScriptedLineSocket unused({});
         Pop3ReceiveOptions options;
         options.socket = &unused;
-        options.result = &secondResult;
         TMailUnitList other;
-        secondReturned = ReceivePop3Mail(other, kMarker, 110, QStringLiteral("h"), QStringLiteral("u"),
-                                         QStringLiteral("p"), false, options);
+        const RouteOutcome second = ReceivePop3Mail(other, kMarker, 110, QStringLiteral("h"), QStringLiteral("u"),
+                                                    QStringLiteral("p"), false, options);
+        secondResult = second.result;
+        secondReturned = second.ok() || second.started;
         secondContacted = !unused.log().isEmpty();
     }
     MailResult secondResult;
@@ -264,7 +265,7 @@ TEST(Pop3Receive, SecondRunIsRefusedWhileOneRuns)
     options.progress = &progress;
     options.socket = &socket;
     TMailUnitList list;
-    EXPECT_TRUE(ReceivePop3Mail(list, kMarker, 110, QStringLiteral("h"), QStringLiteral("form"), kPassword, false, options));
+    EXPECT_TRUE(ReceivePop3Mail(list, kMarker, 110, QStringLiteral("h"), QStringLiteral("form"), kPassword, false, options).ok());
     EXPECT_FALSE(progress.secondReturned);
     EXPECT_FALSE(progress.secondContacted);
     EXPECT_EQ(progress.secondResult.kind, MailErrorKind::RefusedInput);

@@ -1,9 +1,10 @@
 #pragma once
 // The one place where an incoming source's or outgoing route's Id picks between a server and a
-// local mail agent. Callers use ReceiveAgentMail / SendAgentMail for the agent routes and their
-// POP3 / SMTP functions for MailRoute::Server.
+// local mail agent. ReceiveThroughRoute (IncomingRoute.h) and SendThroughRoute (OutgoingRoute.h)
+// make that choice for their callers; ReceiveAgentMail / SendAgentMail are their agent halves.
 
 #include "mail/message/TMailUnit.h"
+#include "mail/transport/RouteOutcome.h"
 
 namespace velmora {
 
@@ -19,12 +20,16 @@ enum class MailRoute {
 
 [[nodiscard]] MailRoute MailRouteForId(const QString& id);
 
-// Receives through the agent that agentId names; false for any other id.
-[[nodiscard]] bool ReceiveAgentMail(const QString& agentId, TMailUnitList& list, const QString& marker, bool deleteFlag,
-                                    const MailAgentPlatform& platform);
+// Receives through the agent that agentId names. Not started (kind Agent, no text) for any other
+// id and when the agent cannot be had; an error of the agent after it started ends the route with
+// that error (kind Agent, the agent's text), units accepted before it staying in list.
+[[nodiscard]] RouteOutcome ReceiveAgentMail(const QString& agentId, TMailUnitList& list, const QString& marker,
+                                            bool deleteFlag, const MailAgentPlatform& platform);
 
-// Sends through the agent that agentId names; false for any other id.
-[[nodiscard]] bool SendAgentMail(const QString& agentId, const TMailUnitList& list, ProgressSink& progress,
-                                 const MailAgentPlatform& platform);
+// Sends through the agent that agentId names. Not started (kind Agent, no text) for any other id
+// and when the agent refused the list; an error of the agent after it started ends the route with
+// that error, the units before it having gone out.
+[[nodiscard]] RouteOutcome SendAgentMail(const QString& agentId, const TMailUnitList& list, ProgressSink& progress,
+                                         const MailAgentPlatform& platform);
 
 } // namespace velmora

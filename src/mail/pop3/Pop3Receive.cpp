@@ -30,10 +30,9 @@ bool hasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-void report(const Pop3ReceiveOptions& options, MailResult result)
+RouteOutcome refused(const QString& reason)
 {
-    if (options.result)
-        *options.result = std::move(result);
+    return RouteOutcome{MailResult{MailErrorKind::RefusedInput, reason, {}}, false};
 }
 
 // Reasons to refuse before anything is shown or contacted; empty when the values are usable.
@@ -49,13 +48,13 @@ QString refusal(int port, const QString& host, const QString& login, const QStri
 }
 
 // One POP3 session run to its end under the progress window; `setup` installs the handlers.
-MailResult runSession(int port, const QString& host, const QString& login, const QString& password,
+RouteOutcome runSession(int port, const QString& host, const QString& login, const QString& password,
                       const Pop3ReceiveOptions& options, const QString& text,
                       const std::function<void(Pop3Session&)>& setup)
 {
     const MailRunGuard guard;
     if (!guard.acquired())
-        return MailResult{MailErrorKind::RefusedInput, QStringLiteral("Another mail run is in progress."), {}};
+        return refused(QStringLiteral("Another mail run is in progress."));
     std::unique_ptr<TcpLineSocket> ownSocket;
     LineSocket* socket = options.socket;
     if (!socket) {
@@ -79,7 +78,7 @@ MailResult runSession(int port, const QString& host, const QString& login, const
     const MailResult result = MailRun(options.timeouts).run(session);
     if (progress)
         progress->CloseProgress();
-    return result;
+    return RouteOutcome{result, true};
 }
 
 // fetchedAtMs: when the message arrived; its date when the Date header is missing or unreadable.
@@ -103,17 +102,15 @@ std::unique_ptr<TMailUnit> unitFromMessage(const QByteArray& raw, const QString&
 
 } // namespace
 
-bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
+RouteOutcome ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
                      const QString& login, const QString& password, bool deleteFlag,
                      const Pop3ReceiveOptions& options)
 {
     QString reason = refusal(port, host, login, password);
     if (reason.isEmpty() && marker.isEmpty())
         reason = QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
-    if (!reason.isEmpty()) {
-        report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
-        return false;
-    }
+    if (!reason.isEmpty())
+        return refused(reason);
     QSet<QString> knownIds = KnownMessageIds(list);
     TMailUnitList accepted; // this run's units; joined to list whatever the outcome
     // Messages are parsed and judged on a worker, in fetch order, while the socket goes on with
@@ -122,7 +119,7 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
         return AcceptReceivedUnit(accepted, knownIds, unitFromMessage(raw, host, marker, fetchedAtMs), marker)
             && deleteFlag;
     });
-    const MailResult result = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
+    const RouteOutcome outcome = runSession(port, host, login, password, options, kText, [&](Pop3Session& session) {
         session.setMessageHandler([&](int index, const QByteArray& raw) {
             parser.push(index, raw, QDateTime::currentMSecsSinceEpoch());
             return false; // decided once parsed, below
@@ -144,19 +141,16 @@ bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const
     parser.drain(); // after a cancel or an error, what was fetched is still judged
     list.reserve(list.size() + accepted.size());
     std::move(accepted.begin(), accepted.end(), std::back_inserter(list));
-    report(options, result);
     if (const std::exception_ptr failure = parser.failure())
         std::rethrow_exception(failure);
-    return result.ok();
+    return outcome;
 }
 
-bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
+RouteOutcome DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
                     const QString& password, const Pop3ReceiveOptions& options)
 {
-    if (const QString reason = refusal(port, host, login, password); !reason.isEmpty()) {
-        report(options, MailResult{MailErrorKind::RefusedInput, reason, {}});
-        return false;
-    }
+    if (const QString reason = refusal(port, host, login, password); !reason.isEmpty())
+        return refused(reason);
     QSet<QString> wanted;
     QHash<QString, QSet<QString>> digests; // Message-Id -> body digests wanted
     for (const QString& id : messageIds) {
@@ -166,12 +160,10 @@ bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host
         if (const auto parts = SplitDigestedFormId(id))
             digests[parts->messageId].insert(parts->digest);
     }
-    if (wanted.isEmpty()) { // nothing to delete: no session at all
-        report(options, MailResult{});
-        return true;
-    }
+    if (wanted.isEmpty()) // nothing to delete: no session at all
+        return RouteOutcome{};
     std::vector<int> toCompare; // messages whose Message-Id a digested Id names
-    const MailResult result = runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
+    return runSession(port, host, login, password, options, kDeleteText, [&](Pop3Session& session) {
         session.setHeadersOnly(true);
         session.setMessageHandler([&](int index, const QByteArray& raw) {
             const QString id = MimeReader::Read(raw).messageId;
@@ -187,8 +179,6 @@ bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host
                                         return digests.value(message.messageId).contains(FormBodyDigest(message.body));
                                     });
     });
-    report(options, result);
-    return result.ok();
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 // Receiving a profile's submissions from a POP3 server.
 
 #include "mail/transport/MailError.h"
+#include "mail/transport/RouteOutcome.h"
 #include "mail/transport/MailTimeouts.h"
 #include "mail/message/TMailUnit.h"
 #include "foundation/TransportSecurity.h"
@@ -21,13 +22,12 @@ struct Pop3ReceiveOptions {
     QList<QSslCertificate> extraCaCertificates; // trusted besides the system store
     MailTimeouts timeouts;
     ProgressSink* progress = nullptr; // the progress window; none shown when null
-    MailResult* result = nullptr;     // when set, receives what went wrong (kind None on success)
     LineSocket* socket = nullptr;     // the connection to use; a TcpLineSocket when null
     // Called once, after every message was fetched and before any DELE, with the units accepted
     // in this run (only when deleteFlag is set). True: the accepted messages are deleted (DELE)
     // and the session ends with QUIT. False: RSET and QUIT, nothing is deleted, and the route
-    // gives false with a MailResult of kind MailErrorKind::Store whose text is the one the
-    // callback left in storeError. Must not throw.
+    // ends with a MailResult of kind MailErrorKind::Store whose text is the one the callback left
+    // in storeError. Must not throw.
     std::function<bool(const TMailUnitList& accepted, QString& storeError)> storeBeforeDelete;
     // DeletePop3Mail only: the profile's identifier, which picks the body of a message (as the
     // marker of ReceivePop3Mail does) whose digest an Id "<Message-Id>~<digest>" names.
@@ -37,12 +37,13 @@ struct Pop3ReceiveOptions {
 // Fetches every message of the mailbox, appends to list those that AcceptReceivedUnit keeps
 // (marker in the body, a new non-empty Message-Id) and, with deleteFlag, deletes exactly those
 // once the whole mailbox has been fetched and options.storeBeforeDelete (when set) has stored
-// them. True when the session ran to its end (QUIT). False at once, contacting nothing and showing
-// nothing, when port is not 1..65535, host, login, password or marker is empty, a value holds a
-// line break, or another mail run is active. False after a cancel (RSET then QUIT: nothing is
-// deleted), after a refused store (the same) and after any error (connection dropped without
-// QUIT: nothing is deleted); units accepted before stay in list.
-[[nodiscard]] bool ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
+// them. Ok when the session ran to its end (QUIT). Not started (kind RefusedInput), contacting
+// nothing and showing nothing, when port is not 1..65535, host, login, password or marker is
+// empty, a value holds a line break, or another mail run is active. Failed after a cancel (kind
+// Cancelled; RSET then QUIT: nothing is deleted), after a refused store (kind Store, the same) and
+// after any error (connection dropped without QUIT: nothing is deleted); units accepted before
+// stay in list.
+[[nodiscard]] RouteOutcome ReceivePop3Mail(TMailUnitList& list, const QString& marker, int port, const QString& host,
                                    const QString& login, const QString& password, bool deleteFlag,
                                    const Pop3ReceiveOptions& options = {});
 
@@ -54,8 +55,8 @@ struct Pop3ReceiveOptions {
 // the messages with that Message-Id are fetched whole (RETR n) to compare.
 // options.storeBeforeDelete is not used. Refusals, cancel and errors as for ReceivePop3Mail (the
 // marker aside); after a cancel or an error nothing is deleted. With no (non-empty) id in the list
-// it gives true without contacting the server.
-[[nodiscard]] bool DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
+// it is ok without contacting the server (not started).
+[[nodiscard]] RouteOutcome DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
                                   const QString& password, const Pop3ReceiveOptions& options = {});
 
 } // namespace velmora

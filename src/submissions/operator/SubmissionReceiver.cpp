@@ -1,13 +1,10 @@
 #include "submissions/operator/SubmissionReceiver.h"
 
-#include "mail/agents/ExpressAgent.h"
-#include "mail/agents/MailAgentRoutes.h"
+#include "mail/agents/IncomingRoute.h"
 #include "mail/transport/MailRunGuard.h"
-#include "mail/agents/OutlookAgent.h"
 #include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "foundation/MessageBoxPort.h"
-#include "foundation/PasswordVault.h"
 #include "foundation/ProfileStore.h"
 #include "submissions/operator/LoadingWindowPort.h"
 #include "submissions/operator/OperatorFiles.h"
@@ -21,18 +18,6 @@
 namespace velmora {
 
 namespace {
-
-// Closes the loading window however the agent run ends.
-class LoadingShown {
-public:
-    explicit LoadingShown(LoadingWindowPort& window) : window_(window) { window_.ShowLoading(); }
-    ~LoadingShown() { window_.CloseLoading(); }
-    LoadingShown(const LoadingShown&) = delete;
-    LoadingShown& operator=(const LoadingShown&) = delete;
-
-private:
-    LoadingWindowPort& window_;
-};
 
 // The second line of a failed receive: what went wrong, with the server's own reply.
 QString FailureCause(const MailResult& result)
@@ -71,45 +56,31 @@ void SubmissionReceiver::Receive()
     }
     stored_ = 0;
     wrote_ = false;
-    deleteError_ = nullptr;
     runProfileId_ = state_.CurrentProfile.Id;
-    const bool deleteFlag = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
-    deleteFlag_ = deleteFlag;
-    const bool received = MailRouteForId(state_.IncomingRoute.Id) == MailRoute::Server ? ReceivePop3(deleteFlag)
-                                                                                          : ReceiveFromAgent(deleteFlag);
-    if (!received) {
+    deleteFlag_ = state_.ProfileSettings.GetValue(SettingName::DelOrder) == QLatin1String("read");
+    // With "read" the messages are deleted at the source only once they are stored here.
+    IncomingRouteSteps steps;
+    steps.store = [this](const TMailUnitList& accepted, QString& error) { return StoreWithoutThrowing(accepted, error); };
+    steps.agentStarts = [this] { ports_.loading.ShowLoading(); };
+    steps.agentEnds = [this] { ports_.loading.CloseLoading(); };
+    Pop3ReceiveOptions options = pop3Options_;
+    options.progress = ports_.progress;
+    TMailUnitList list;
+    const IncomingOutcome outcome = ReceiveThroughRoute(state_.IncomingRoute, state_.CurrentProfile.Id, deleteFlag_,
+                                                        list, steps, ports_.agents, options);
+    if (!outcome.ok()) {
+        // A local agent that failed while being read ends the command with its own text.
+        if (outcome.started && outcome.result.kind == MailErrorKind::Agent)
+            throw MailError(outcome.result);
+        ShowFailure(outcome.result);
         // Stored before the run failed (the delete step broke off): the list shows what is stored.
         if (wrote_)
             commands_.Run(QStringLiteral("actSubm_ListContent"));
         return;
     }
-    Finish();
-}
-
-bool SubmissionReceiver::ReceivePop3(bool deleteFlag)
-{
-    const RPOP3Host& server = state_.IncomingRoute;
-    TMailUnitList list;
-    MailResult result;
-    Pop3ReceiveOptions options = pop3Options_;
-    options.security = TransportSecurityFromText(server.Security);
-    options.progress = ports_.progress;
-    options.result = &result;
-    // With "read" the messages are deleted at the server only once they are stored here.
-    options.storeBeforeDelete = [this](const TMailUnitList& accepted, QString& error) {
-        return StoreWithoutThrowing(accepted, error);
-    };
-    const bool ok = ReceivePop3Mail(list, state_.CurrentProfile.Id, server.Port, server.Host, server.Login,
-                                    UnprotectPassword(server.Password), deleteFlag, options);
-    if (!ok) {
-        ShowFailure(result);
-        return false;
-    }
-    if (!wrote_)
-        Store(list);
-    if (deleteFlag)
+    if (deleteFlag_ && outcome.deleting.ok())
         ForgetPendingDeletions();
-    return true;
+    Finish(outcome.deleting);
 }
 
 void SubmissionReceiver::ForgetPendingDeletions()
@@ -125,27 +96,6 @@ void SubmissionReceiver::ForgetPendingDeletions()
         commit.Commit();
     } catch (const std::exception&) {
     }
-}
-
-bool SubmissionReceiver::ReceiveFromAgent(bool deleteFlag)
-{
-    TMailUnitList list;
-    {
-        LoadingShown loading(ports_.loading);
-        // Read without deleting; the accepted messages leave the agent's Inbox once they are stored.
-        if (ReceiveAgentMail(state_.IncomingRoute.Id, list, state_.CurrentProfile.Id, false, ports_.agents)) {
-            Store(list);
-            if (deleteFlag) {
-                deleteError_ = DeleteAtAgent(list);
-                if (!deleteError_)
-                    ForgetPendingDeletions();
-            }
-            return true;
-        }
-    }
-    // Shown once the loading window has gone.
-    ShowFailure({MailErrorKind::Agent, QString(), QString()});
-    return false;
 }
 
 void SubmissionReceiver::Store(const TMailUnitList& units)
@@ -188,27 +138,6 @@ bool SubmissionReceiver::StoreWithoutThrowing(const TMailUnitList& units, QStrin
     }
 }
 
-std::exception_ptr SubmissionReceiver::DeleteAtAgent(const TMailUnitList& units) const
-{
-    if (units.empty())
-        return {};
-    // Every unit is stored by now (newly or found stored); an error here loses nothing.
-    try {
-        if (MailRouteForId(state_.IncomingRoute.Id) == MailRoute::MsOutlook) {
-            for (const auto& unit : units)
-                (void)DeleteOutlookMail(unit->MessageId, ports_.agents);
-            return {};
-        }
-        QStringList ids;
-        for (const auto& unit : units)
-            ids.append(unit->MessageId);
-        (void)DeleteExpressMail(ids, ports_.agents);
-        return {};
-    } catch (...) {
-        return std::current_exception();
-    }
-}
-
 void SubmissionReceiver::ShowFailure(const MailResult& result)
 {
     QString text;
@@ -227,15 +156,15 @@ void SubmissionReceiver::ShowFailure(const MailResult& result)
     (void)ports_.messages.GetAnswer(MessageKinds::Mistake, MessageKinds::Restricted, text);
 }
 
-void SubmissionReceiver::Finish()
+void SubmissionReceiver::Finish(const MailResult& deleting)
 {
     const QString text = stored_ == 0 ? QStringLiteral("No new submissions were found.")
                                       : QStringLiteral("You have %1 new submissions.").arg(stored_);
     (void)ports_.messages.GetAnswer(MessageKinds::Info, MessageKinds::Completed, text);
     commands_.Run(QStringLiteral("actSubm_ListContent"));
     // The forms are stored and listed; what could not be deleted stays in the agent's Inbox.
-    if (const std::exception_ptr error = std::exchange(deleteError_, nullptr))
-        std::rethrow_exception(error);
+    if (!deleting.ok())
+        throw MailError(deleting);
 }
 
 } // namespace velmora

@@ -12,8 +12,6 @@
 
 #include <QString>
 
-#include <exception>
-
 namespace velmora {
 
 class CommandRegistry;
@@ -49,8 +47,6 @@ public:
         "Your settings for the POP3 server were rejected by server. Please correct them and try again.";
 
 private:
-    [[nodiscard]] bool ReceivePop3(bool deleteFlag);
-    [[nodiscard]] bool ReceiveFromAgent(bool deleteFlag);
     // After a run has deleted at the source everything it stored: the list of forms awaiting
     // deletion there is emptied.
     void ForgetPendingDeletions();
@@ -58,10 +54,9 @@ private:
     // store's errors (StoreReadError, StoreWriteError) and changes nothing then.
     void Store(const TMailUnitList& units);
     [[nodiscard]] bool StoreWithoutThrowing(const TMailUnitList& units, QString& error);
-    // The error that broke off the deletion, or none.
-    [[nodiscard]] std::exception_ptr DeleteAtAgent(const TMailUnitList& units) const;
     void ShowFailure(const MailResult& result);
-    void Finish();
+    // deleting: a local agent's error while deleting what was stored; shown after the count.
+    void Finish(const MailResult& deleting);
 
     OperatorState& state_;
     CommandRegistry& commands_;
@@ -71,7 +66,6 @@ private:
     int stored_ = 0;
     bool wrote_ = false;
     bool deleteFlag_ = false; // this run deletes what it stores at the source
-    std::exception_ptr deleteError_; // broke off the deletion at a mail agent; shown after the count
 };
 
 } // namespace velmora

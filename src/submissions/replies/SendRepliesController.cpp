@@ -124,15 +124,19 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
             report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
             return report.journalError.isEmpty();
         });
-    if (!outcome)
+    if (!outcome.started)
         return false;
+    // A local mail agent that failed on the way ends the command with its own text; it reported
+    // none of the replies as sent.
+    if (outcome.byAgent && !outcome.ok())
+        throw MailError(outcome.result);
     // A mail agent reports the whole list at once; the journal still keeps the replies from going
     // out again should the filing fail. A line it cannot take changes nothing here: every reply
     // has gone out, and a failed filing is reported on its own.
-    if (outcome->byAgent)
+    if (outcome.byAgent)
         report.journalError.clear();
-    report.result = outcome->result;
-    report.cancelled = outcome->cancelled;
+    report.result = outcome.result;
+    report.cancelled = outcome.cancelled;
     return true;
 }
 
@@ -183,20 +187,20 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     if (messageIds.isEmpty() || state_.ProfileSettings.GetValue(QStringLiteral("DelOrder")) != QLatin1String("send")
         || MailRouteForId(source.Id) != MailRoute::Server)
         return;
-    MailResult result;
     Pop3ReceiveOptions options = pop3Options_;
     options.security = TransportSecurityFromText(source.Security);
     options.progress = &ports_.progress;
-    options.result = &result;
     // An answered form stored under an Id of its own ("<Message-Id>~<digest>") is found by the
     // digest of its body, which is read from the part that holds the profile's marker.
     options.marker = state_.CurrentProfile.Id;
-    if (DeletePop3Mail(messageIds, source.Port, source.Host, source.Login, UnprotectPassword(source.Password), options))
+    const RouteOutcome deleted = DeletePop3Mail(messageIds, source.Port, source.Host, source.Login,
+                                                UnprotectPassword(source.Password), options);
+    if (deleted.ok())
         return;
     QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
                                   "from the incoming server.");
-    if (!result.text.isEmpty())
-        text += QStringLiteral("\r\n") + result.text;
+    if (!deleted.result.text.isEmpty())
+        text += QStringLiteral("\r\n") + deleted.result.text;
     (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, text);
 }
 
