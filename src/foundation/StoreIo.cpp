@@ -150,22 +150,42 @@ QString AppendAt(const QString& path, std::int64_t offset, const QByteArray& byt
     return {};
 }
 
-QString AppendDurably(const QString& path, const QByteArray& bytes)
+QString Append(const QString& path, const QByteArray& bytes, bool* created)
 {
-    // A file this call creates is only kept across a power cut once its folder entry is synced too.
-    bool created = false;
+    bool made = false;
     int opened = ::open(Native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (opened < 0 && errno == ENOENT) {
         opened = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        created = opened >= 0;
+        made = opened >= 0;
     }
+    if (created)
+        *created = made;
     const Fd fd(opened);
     if (!fd.valid())
         return Cause(errno);
     if (!WriteEvery(fd.get(), bytes.constData(), bytes.size()))
         return Cause(errno);
+    return {};
+}
+
+QString SyncData(const QString& path)
+{
+    const Fd fd(::open(Native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd.valid())
+        return Cause(errno);
     if (StepFails() || ::fdatasync(fd.get()) != 0)
         return Cause(errno);
+    return {};
+}
+
+QString AppendDurably(const QString& path, const QByteArray& bytes)
+{
+    // A file this call creates is only kept across a power cut once its folder entry is synced too.
+    bool created = false;
+    if (QString cause = Append(path, bytes, &created); !cause.isEmpty())
+        return cause;
+    if (QString cause = SyncData(path); !cause.isEmpty())
+        return cause;
     if (created)
         return SyncFolder(QFileInfo(path).absolutePath());
     return {};

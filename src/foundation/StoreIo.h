@@ -28,6 +28,10 @@ namespace StoreIo {
 [[nodiscard]] QString WriteNewFile(const QString& path, const QByteArray& bytes); // created, written, fsynced
 [[nodiscard]] QString AppendAt(const QString& path, std::int64_t offset, const QByteArray& bytes); // truncate to offset, write, fsync
 [[nodiscard]] QString AppendDurably(const QString& path, const QByteArray& bytes); // O_APPEND write + fdatasync
+// O_APPEND write without a sync: a crash of the program keeps the bytes, a power cut may not until
+// SyncData (and, for a file this call made, *created, SyncFolder of its folder) has followed.
+[[nodiscard]] QString Append(const QString& path, const QByteArray& bytes, bool* created = nullptr);
+[[nodiscard]] QString SyncData(const QString& path); // fdatasync of an existing file
 [[nodiscard]] QString Rename(const QString& from, const QString& to);
 [[nodiscard]] QString Remove(const QString& path); // a missing file is no error
 [[nodiscard]] QString SyncFolder(const QString& folder);

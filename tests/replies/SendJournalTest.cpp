@@ -236,10 +236,73 @@ TEST_F(SendJournalTest, AJournalLineThatCannotBeWrittenStopsTheRunBeforeTheNextM
     EXPECT_EQ(Filed(), (QList<int>{0, 1, 2, 3}));
 }
 
-// The program dies while the second accepted reply's journal line is being flushed: the journal
-// lists the two replies that went out and the outbox is as it was. The next opening files
-// exactly those two, once; the next "Send replies" sends the other two.
-TEST_F(SendJournalTest, ACrashAfterTwoAcceptedRepliesFilesThoseTwoAtTheNextOpening)
+// The disk refuses to flush the first reply's journal line: that flush overlaps the second
+// message, so the run stops before the third. Both replies that went out are filed at once, the
+// error names the journal, and the next "Send replies" sends only the rest.
+TEST_F(SendJournalTest, AFlushThatFailsStopsTheRunBeforeTheMessageAfterTheNext)
+{
+    Prepare(4);
+    StoreFaults::FailStep(2, EIO); // the first line's write is step 1, its flush step 2
+    const QString error = SendReplies();
+    StoreFaults::Clear();
+    EXPECT_EQ(error, FileNotWrittenText(Journal().Path(), QString::fromLocal8Bit(std::strerror(EIO)))
+                         + QStringLiteral("\r\n") + SendRepliesController::SentCountText(2, 4));
+    EXPECT_EQ(Received(), Emails({0, 1}));
+    EXPECT_EQ(Filed(), (QList<int>{0, 1}));
+    EXPECT_FALSE(Journal().Exists());
+    ExpectMemoryMatchesFiles();
+
+    ASSERT_TRUE(SendReplies().isEmpty());
+    EXPECT_EQ(Received(), AllEmails());
+    EXPECT_EQ(Filed(), (QList<int>{0, 1, 2, 3}));
+}
+
+// Lines are readable as soon as they are written, before any flush; a flush covers every line
+// written before it, and the worker flushes what is written before it ends.
+TEST(SentReplyJournalWriterTest, WrittenLinesAreListedAtOnceAndDurableOnceWaitedFor)
+{
+    QTemporaryDir folder;
+    const SentReplyJournal journal(folder.path());
+    StoreFaults::Clear();
+    {
+        SentReplyJournalWriter writer(journal);
+        EXPECT_TRUE(writer.WaitDurable(0).isEmpty());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(writer.Append(QStringLiteral("r%1").arg(i), QStringLiteral("s%1").arg(i)).isEmpty());
+        EXPECT_EQ(journal.Entries().size(), 5);
+        EXPECT_TRUE(writer.WaitDurable(5).isEmpty());
+        EXPECT_EQ(writer.Written(), 5);
+    }
+    // Five writes, a flush for at least the first line and the folder of the new file, and never
+    // more flushes than lines.
+    EXPECT_GE(StoreFaults::Steps(), 5 + 2);
+    EXPECT_LE(StoreFaults::Steps(), 5 + 5 + 1);
+    using E = SentReplyJournal::Entry;
+    EXPECT_EQ(journal.Entries().first(), (E{"r0", "s0"}));
+    EXPECT_EQ(journal.Entries().last(), (E{"r4", "s4"}));
+    StoreFaults::Clear();
+}
+
+TEST(SentReplyJournalWriterTest, AFailedFlushIsReportedAndNothingMoreIsWritten)
+{
+    QTemporaryDir folder;
+    const SentReplyJournal journal(folder.path());
+    SentReplyJournalWriter writer(journal);
+    StoreFaults::FailStep(2, ENOSPC); // the flush of the first line
+    ASSERT_TRUE(writer.Append(QStringLiteral("r0"), QStringLiteral("s0")).isEmpty());
+    const QString expected = FileNotWrittenText(journal.Path(), NoSpace());
+    EXPECT_EQ(writer.WaitDurable(1), expected);
+    EXPECT_EQ(writer.Append(QStringLiteral("r1"), QStringLiteral("s1")), expected);
+    StoreFaults::Clear();
+    EXPECT_EQ(journal.Entries().size(), 1);
+}
+
+// The program dies while the second accepted reply's journal line is being flushed: every reply
+// that went out is listed in the journal (a line is written before the next message goes out;
+// only a reply whose acceptance the program had not yet heard could be missing) and the outbox is
+// as it was. The next opening files exactly the listed replies, once; the next "Send replies"
+// sends the others, so every visitor is answered, and none twice but that one in flight.
+TEST_F(SendJournalTest, ACrashWhileALineIsFlushedLosesNoReplyThatWentOut)
 {
     const int twoLines = StepsOfAJournalLine(true) + StepsOfAJournalLine();
     Prepare(4);
@@ -257,22 +320,30 @@ TEST_F(SendJournalTest, ACrashAfterTwoAcceptedRepliesFilesThoseTwoAtTheNextOpeni
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 86) << "the run did not reach the second journal line";
-    EXPECT_EQ(Received(), Emails({0, 1}));
-    EXPECT_EQ(Journalled(), (QList<int>{0, 1}));
+    ASSERT_EQ(WEXITSTATUS(status), 86) << "the run did not reach the second journal line's flush";
+    const QList<int> journalled = Journalled();
+    const QStringList received = Received();
+    ASSERT_GE(journalled.size(), 2);
+    EXPECT_EQ(journalled.mid(0, 2), (QList<int>{0, 1}));
+    const QList<int> heard = received.size() > journalled.size() ? journalled + QList<int>{int(journalled.size())} : journalled;
+    EXPECT_EQ(received, Emails(heard));
+    EXPECT_LE(received.size(), journalled.size() + 1);
     Files left = Snapshot();
     left.remove(QDir(dataHome.path()).relativeFilePath(Journal().Path()));
     EXPECT_EQ(left, before);
 
     OpenOperatorMode();
-    EXPECT_EQ(Filed(), (QList<int>{0, 1}));
+    EXPECT_EQ(Filed(), journalled);
     EXPECT_FALSE(Journal().Exists());
     ExpectMemoryMatchesFiles();
-    EXPECT_EQ(Received(), Emails({0, 1}));
+    EXPECT_EQ(Received(), received);
 
     ASSERT_TRUE(SendReplies().isEmpty());
-    EXPECT_EQ(Received(), AllEmails());
     EXPECT_EQ(Filed(), (QList<int>{0, 1, 2, 3}));
+    QStringList once = Received();
+    once.removeDuplicates();
+    EXPECT_EQ(once.size(), forms.size());
+    EXPECT_EQ(Received().size() - once.size(), received.size() - journalled.size());
 }
 
 // A small tmpfs mounted over the profile folder for one test; unmounted when it ends.

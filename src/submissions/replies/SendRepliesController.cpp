@@ -38,6 +38,13 @@ struct SendRepliesController::RouteReport {
 
 namespace {
 
+// How many accepted replies may still wait for the disk's flush of their journal line when the
+// next message goes out. Every line is written before the next message goes out, so a crash of
+// the program never sends a reply twice; only a power cut (or a crash of the system) can lose a
+// line that is written but not flushed, and then at most this many replies plus the one in flight
+// go out again. One line of slack lets the flush of a line overlap the whole next message.
+constexpr qsizetype kUnflushedLines = 1;
+
 // The HTML pages of the replies, each read once for the whole run, before it connects.
 QHash<QString, QString> PagesFor(const QList<RMailUnitOut>& replies)
 {
@@ -111,7 +118,7 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
         report.accepted.append({replies.at(i).Id, replies.at(i).SubmissionId, lines.at(i)});
     };
     const QHash<QString, QString> pages = PagesFor(replies);
-    const SentReplyJournal journal(state_.ProfileFolder);
+    SentReplyJournalWriter journal{SentReplyJournal(state_.ProfileFolder)};
     const auto outcome = SendThroughRoute(
         state_.OutgoingRoute, static_cast<size_t>(replies.size()),
         [&](size_t n) { return UnitFor(replies.at(static_cast<qsizetype>(n)), pages); }, ports_.progress,
@@ -120,10 +127,16 @@ bool SendRepliesController::Send(const LineList& lines, RouteReport& report)
             accept(i);
             if (!report.journalError.isEmpty())
                 return false;
-            // On disk before the next message goes out; when it cannot be, nothing more goes out.
+            // Written before the next message goes out, and durable before the one after it;
+            // when either fails, nothing more goes out.
             report.journalError = journal.Append(replies.at(i).Id, replies.at(i).SubmissionId);
+            if (report.journalError.isEmpty() && i + 1 > kUnflushedLines)
+                report.journalError = journal.WaitDurable(i + 1 - kUnflushedLines);
             return report.journalError.isEmpty();
         });
+    // Every line on disk before the filing starts: should it fail, the journal keeps the replies.
+    if (report.journalError.isEmpty())
+        report.journalError = journal.WaitDurable(journal.Written());
     if (!outcome.started)
         return false;
     // A local mail agent that failed on the way ends the command with its own text; it reported

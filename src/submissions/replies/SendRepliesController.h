@@ -3,8 +3,9 @@
 // then sent through the profile's default outgoing route (an SMTP server or a local mail agent).
 // What a run sends and files is fixed before it connects. The replies the route accepted are
 // filed by their Ids (ReplyFiling, one store commit) and the rest stay in the outbox. Each reply
-// the server accepts is journalled durably before the next message goes out (SentReplyJournal);
-// a journal line that cannot be written stops the run there. Replies left in the journal (a
+// the server accepts is written to the journal (SentReplyJournal) before the next message goes
+// out, and is on disk before the one after it (the disk's flush overlaps one message); a journal
+// line that cannot be written or flushed stops the run there. Replies left in the journal (a
 // crash, a filing that failed) are filed, unsent, when operator mode next opens and before the
 // next "Send replies" sends anything.
 

@@ -4,11 +4,18 @@
 #include "foundation/StoreIo.h"
 #include "foundation/TextUtils.h"
 
+#include <QFileInfo>
+
 namespace velmora {
 
 namespace {
 
 const QChar Terminator(0x03);
+
+QByteArray LineOf(const QString& replyId, const QString& submissionId)
+{
+    return (replyId + Terminator + submissionId + QLatin1String("\r\n")).toUtf8();
+}
 
 } // namespace
 
@@ -19,8 +26,7 @@ SentReplyJournal::SentReplyJournal(const QString& profileFolder)
 
 QString SentReplyJournal::Append(const QString& replyId, const QString& submissionId) const
 {
-    const QByteArray line = (replyId + Terminator + submissionId + QLatin1String("\r\n")).toUtf8();
-    const QString cause = StoreIo::AppendDurably(path_, line);
+    const QString cause = StoreIo::AppendDurably(path_, LineOf(replyId, submissionId));
     return cause.isEmpty() ? QString() : FileNotWrittenText(path_, cause);
 }
 
@@ -53,6 +59,76 @@ QList<SentReplyJournal::Entry> SentReplyJournal::Entries() const
 bool SentReplyJournal::Exists() const
 {
     return StoreIo::FileSize(path_) != -1;
+}
+
+SentReplyJournalWriter::SentReplyJournalWriter(const SentReplyJournal& journal) : path_(journal.Path()) {}
+
+SentReplyJournalWriter::~SentReplyJournalWriter()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+QString SentReplyJournalWriter::Append(const QString& replyId, const QString& submissionId)
+{
+    std::unique_lock lock(mutex_);
+    if (!error_.isEmpty())
+        return error_;
+    lock.unlock();
+    bool created = false;
+    const QString cause = StoreIo::Append(path_, LineOf(replyId, submissionId), &created);
+    lock.lock();
+    if (!cause.isEmpty()) {
+        error_ = FileNotWrittenText(path_, cause);
+        return error_;
+    }
+    created_ = created_ || created;
+    ++written_;
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Flush(); });
+    lock.unlock();
+    changed_.notify_all();
+    return {};
+}
+
+QString SentReplyJournalWriter::WaitDurable(qsizetype count)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return durable_ >= std::min(count, written_) || !error_.isEmpty(); });
+    return durable_ >= std::min(count, written_) ? QString() : error_;
+}
+
+qsizetype SentReplyJournalWriter::Written() const
+{
+    const std::lock_guard lock(mutex_);
+    return written_;
+}
+
+void SentReplyJournalWriter::Flush()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || (written_ > durable_ && error_.isEmpty()); });
+        if (written_ <= durable_ || !error_.isEmpty())
+            return; // stopping with nothing (more) to flush
+        const qsizetype upTo = written_;
+        const bool folder = std::exchange(created_, false);
+        lock.unlock();
+        QString cause = StoreIo::SyncData(path_);
+        if (cause.isEmpty() && folder)
+            cause = StoreIo::SyncFolder(QFileInfo(path_).absolutePath());
+        lock.lock();
+        if (cause.isEmpty())
+            durable_ = upTo;
+        else
+            error_ = FileNotWrittenText(path_, cause);
+        changed_.notify_all();
+    }
 }
 
 } // namespace velmora
