@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace velmora;
@@ -162,6 +163,8 @@ void BM_SendReplies2000(benchmark::State& st)
     const LinuxMailAgentPlatform agents;
     double plain = 0;
     double ours = 0;
+    double lowest = 1e9;  // the lowest and highest ratio of one round
+    double highest = 0;
     int round = 0;
     for (auto _ : st) {
         const QString folder = home->filePath(QStringLiteral("send%1").arg(round));
@@ -189,6 +192,8 @@ void BM_SendReplies2000(benchmark::State& st)
             if (!state.ReplyList.isEmpty() || server->messages().size() != 2000)
                 st.SkipWithError("not every reply went out and was filed");
         };
+        const double plainBefore = plain;
+        const double oursBefore = ours;
         if (round++ % 2 == 0) {
             runPlain();
             runOurs();
@@ -196,12 +201,17 @@ void BM_SendReplies2000(benchmark::State& st)
             runOurs();
             runPlain();
         }
+        const double ratio = (ours - oursBefore) / (plain - plainBefore);
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
     }
     st.counters["velmora_s"] = ours / st.iterations();
     st.counters["smtplib_s"] = plain / st.iterations();
     st.counters["ours_to_smtplib"] = ours / plain; // target: 0.6 or less
+    st.counters["ratio_lowest"] = lowest;
+    st.counters["ratio_highest"] = highest;
 }
-BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 } // namespace
 
