@@ -484,8 +484,9 @@ IndexedAppend::~IndexedAppend() = default;
 
 namespace {
 
-// The bytes the archive gained since `before` (from the last old byte on), when it is the same
-// file with bytes added and nothing else changed; empty otherwise.
+// The bytes the archive gained since `before`, when it is the same file with bytes added and
+// nothing else changed (its last old byte is read too, to see that the old last line ended);
+// nullopt otherwise, also when it changes while being read. now receives the bytes' stamp.
 std::optional<QByteArray> AppendedBytes(const QString& archivePath, const Stamp& before, Stamp& now)
 {
     const Fd fd(::open(Native(archivePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
