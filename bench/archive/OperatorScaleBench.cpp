@@ -4,6 +4,8 @@
 //  - "Receive submissions" of 50 new forms from a local Dovecot, beside the same with an empty
 //    archive (alternating runs);
 //  - "Move to database" of 1 form (of 100 waiting) and of 10,000 forms (all of them);
+//  - the archive look-up of receiving alone: the Ids of 50 new forms through a current Id index
+//    (dbmain.idx), and by the scan that writes the index anew when it is stale or missing;
 //  - opening operator mode with 100,000 waiting forms and 20,000 replies;
 //  - the peak memory of receiving 5,000 forms and of moving 10,000, each in a process of its own;
 //  - "Receive submissions" of 5,000 forms (messages kept at the server) beside mpop fetching the
@@ -16,6 +18,7 @@
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "mailsupport/DovecotServer.h"
 #include "operator/OperatorDoubles.h"
+#include "submissions/operator/ArchivedIdIndex.h"
 #include "submissions/operator/OperatorController.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionDisposal.h"
@@ -184,6 +187,48 @@ void BM_Receive50NewBesideEmptyArchive(benchmark::State& state)
 BENCHMARK(BM_Receive50NewBesideEmptyArchive)
     ->Arg(BaseRecords())->Arg(2 * BaseRecords())
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The archive look-up of one receive of 50 new forms (their Ids and digested Ids), without the
+// mail: through a current Id index (range(1) 1), or with the index removed first, so that the
+// scan of dbmain.vdb runs and writes it anew (range(1) 0).
+void BM_ArchivedIdLookup(benchmark::State& state)
+{
+    const ScaleProfile& profile = Profile(state.range(0));
+    const bool current = state.range(1) == 1;
+    const QString dbMain = profile.DbMain();
+    QSet<QString> ids;
+    for (int i = 0; i < NewForms; ++i) {
+        const QString id = QStringLiteral("<new%1.%2@bench.example>").arg(i).arg(profile.id);
+        ids.insert(id);
+        ids.insert(id + QStringLiteral("~0123abcd"));
+    }
+    if (!ArchivedIdIndex::Rebuild(dbMain)) {
+        state.SkipWithError("the Id index could not be written");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (!current)
+            QFile::remove(ArchivedIdIndex::PathFor(dbMain));
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList found = ArchivedIdIndex::LinesWithIds(dbMain, ids);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        if (!found.isEmpty() || !ArchivedIdIndex::Candidates(dbMain, {})) {
+            state.SkipWithError("new Ids were found archived, or the index is not current afterwards");
+            return;
+        }
+        times.push_back(ms);
+    }
+    Report({QStringLiteral("look up 100 received Ids, %1 index, %2")
+                .arg(current ? QStringLiteral("current") : QStringLiteral("missing (scan, index written)"), Records(state.range(0))),
+            Median(times), QStringLiteral("ms"), QString(), current ? QStringLiteral("<= 100 ms") : QStringLiteral("once per change"),
+            !current || Median(times) <= 100, {}, 0});
+}
+BENCHMARK(BM_ArchivedIdLookup)
+    ->Args({BaseRecords(), 1})->Args({2 * BaseRecords(), 1})->Args({BaseRecords(), 0})->Args({2 * BaseRecords(), 0})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // "Move to database" of `forms` checked forms out of `waiting` (every fifth with a reply).
 void BM_MoveToDatabase(benchmark::State& state)

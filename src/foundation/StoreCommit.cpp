@@ -128,8 +128,10 @@ void Finish(const QString& folder, const std::vector<RecordEntry>& entries)
 void RemoveStaged(const QString& folder)
 {
     const QDir dir(folder);
+    // "*.idx.tmp": an index derived from a store file, killed while it was being written.
     const QStringList leftovers = dir.entryList(
-        {QStringLiteral("*.vdb.new"), QStringLiteral("*.vdb.add"), QString::fromLatin1(StoreCommit::RecordName) + TmpSuffix},
+        {QStringLiteral("*.vdb.new"), QStringLiteral("*.vdb.add"), QString::fromLatin1(StoreCommit::RecordName) + TmpSuffix,
+         QStringLiteral("*.idx.tmp")},
         QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : leftovers)
         (void)StoreIo::Remove(dir.filePath(name));

@@ -54,7 +54,9 @@ const QStringList& StoreFileNames()
         StoreFileName::ReplyTemplates, StoreFileName::SubmTemp, StoreFileName::SubmPerm, StoreFileName::ReplTemp,
         StoreFileName::ReplPerm, StoreFileName::DbMain, QStringLiteral("replsent.vdb"),
         // forms stored by a receive that deletes at the server, until the server has deleted them
-        QStringLiteral("srcdel.vdb")};
+        QStringLiteral("srcdel.vdb"),
+        // the Id index of dbmain.vdb (derived: a stale one is written anew by the next receive)
+        QStringLiteral("dbmain.idx")};
     return names;
 }
 

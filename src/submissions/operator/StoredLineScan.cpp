@@ -54,10 +54,10 @@ QString LineText(const QByteArray& line)
     return utf8.hasError() ? QString::fromLatin1(line) : text;
 }
 
-// Hands every complete line of the bytes to the scan; what follows the last line end stays.
+// Hands every complete line of the bytes on; what follows the last line end stays.
 class LineSplitter {
 public:
-    LineSplitter(const WantedIds& wanted, QStringList& found) : wanted_(wanted), found_(found) {}
+    explicit LineSplitter(std::function<void(const char* begin, const char* end)> line) : line_(std::move(line)) {}
 
     void Feed(const char* data, qsizetype size)
     {
@@ -69,7 +69,7 @@ public:
             if (*p != '\n' && *p != '\r')
                 continue;
             // A CR LF split between two blocks gives an empty line, which carries no Id.
-            Line(line, p);
+            line_(line, p);
             if (*p == '\r' && p + 1 < end && p[1] == '\n')
                 ++p;
             line = p + 1;
@@ -80,29 +80,25 @@ public:
     void Finish()
     {
         if (!pending_.isEmpty())
-            Line(pending_.constData(), pending_.constData() + pending_.size());
+            line_(pending_.constData(), pending_.constData() + pending_.size());
         pending_.clear();
     }
 
 private:
-    void Line(const char* begin, const char* end)
-    {
-        const void* terminator = std::memchr(begin, Terminator, size_t(end - begin));
-        if (!terminator || terminator == begin)
-            return;
-        const QByteArray id = QByteArray::fromRawData(begin, static_cast<const char*>(terminator) - begin);
-        if (wanted_.Contains(id))
-            found_.append(LineText(QByteArray(begin, end - begin)));
-    }
-
-    const WantedIds& wanted_;
-    QStringList& found_;
+    std::function<void(const char* begin, const char* end)> line_;
     QByteArray pending_;
 };
 
+// The end of the line's Id (its first terminator), or nullptr when it carries none.
+const char* IdEnd(const char* begin, const char* end)
+{
+    const void* terminator = std::memchr(begin, Terminator, size_t(end - begin));
+    return terminator == begin ? nullptr : static_cast<const char*>(terminator);
+}
+
 } // namespace
 
-QStringList StoredLinesWithIds(const QString& path, const QSet<QString>& ids)
+QStringList StoredLinesWithIds(const QString& path, const QSet<QString>& ids, const StoredScanHooks& hooks)
 {
     QString cause;
     if (StoreIo::FileSize(path, &cause) == -1)
@@ -121,11 +117,21 @@ QStringList StoredLinesWithIds(const QString& path, const QSet<QString>& ids)
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
         ThrowNotRead(path, QStringLiteral("it is not a regular file"));
 
+    if (hooks.opened)
+        hooks.opened(opened);
     const WantedIds wanted(ids);
-    if (wanted.IsEmpty())
+    if (wanted.IsEmpty() && !hooks.id && !hooks.finished)
         return {};
     QStringList found;
-    LineSplitter splitter(wanted, found);
+    LineSplitter splitter([&](const char* begin, const char* end) {
+        const char* idEnd = IdEnd(begin, end);
+        if (!idEnd)
+            return;
+        if (hooks.id)
+            hooks.id(begin, idEnd - begin);
+        if (wanted.Contains(QByteArray::fromRawData(begin, idEnd - begin)))
+            found.append(LineText(QByteArray(begin, end - begin)));
+    });
     QByteArray block(BlockSize, Qt::Uninitialized);
     std::int64_t done = 0;
     for (;;) {
@@ -142,7 +148,23 @@ QStringList StoredLinesWithIds(const QString& path, const QSet<QString>& ids)
     if (done < opened.st_size)
         ThrowNotRead(path, QStringLiteral("it was read short (%1 of %2 bytes)").arg(done).arg(qint64(opened.st_size)));
     splitter.Finish();
+    if (hooks.finished) {
+        struct stat read {};
+        if (::fstat(fd, &read) != 0)
+            ThrowNotRead(path, Cause(errno));
+        hooks.finished(read);
+    }
     return found;
+}
+
+void VisitStoredIds(const QByteArray& bytes, const StoredIdVisitor& visit)
+{
+    LineSplitter splitter([&](const char* begin, const char* end) {
+        if (const char* idEnd = IdEnd(begin, end))
+            visit(begin, idEnd - begin);
+    });
+    splitter.Feed(bytes.constData(), bytes.size());
+    splitter.Finish();
 }
 
 } // namespace velmora

@@ -6,11 +6,13 @@
 #include "shell/core/ShellMode.h"
 #include "shell/core/ShellState.h"
 #include "foundation/StoreCommit.h"
+#include "submissions/operator/ArchivedIdIndex.h"
 #include "submissions/operator/OperatorFiles.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -132,7 +134,13 @@ void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
     }
     if (disposal == Disposal::Archive)
         commit.AppendLines(state_.DbMainPath, archived);
+    // The Id index of dbmain.vdb follows the records added, when it was current before.
+    std::optional<ArchivedIdIndex::IndexedAppend> index;
+    if (disposal == Disposal::Archive)
+        index.emplace(state_.DbMainPath);
     CommitOperatorFiles(state_, commit);
+    if (index)
+        index->Committed();
     state_.SubmissionList = std::move(submissions);
     if (replies.AnyMarked())
         state_.ReplyList = std::move(kept);

@@ -7,7 +7,7 @@
 #include "foundation/BodyFormat.h"
 #include "submissions/operator/EmailCorrection.h"
 #include "submissions/operator/OperatorState.h"
-#include "submissions/operator/StoredLineScan.h"
+#include "submissions/operator/ArchivedIdIndex.h"
 #include "submissions/operator/SubmissionDisposal.h"
 
 namespace velmora {
@@ -85,7 +85,7 @@ void SubmissionIntake::IndexWaiting(const LineList& lines, const QSet<QString>& 
 
 void SubmissionIntake::IndexArchived(const QString& dbMainPath, const QSet<QString>& ids)
 {
-    for (const QString& line : StoredLinesWithIds(dbMainPath, ids))
+    for (const QString& line : ArchivedIdIndex::LinesWithIds(dbMainPath, ids))
         stored_[IdOf(line)].archived.append(Pieces(line));
 }
 

@@ -32,8 +32,9 @@ struct OperatorState;
 class SubmissionIntake {
 public:
     // Looks up the Ids these units may be stored under among the waiting submissions and in
-    // dbmain.vdb (read from its bytes, only the lines with those Ids decoded). Throws
-    // StoreReadError when dbmain.vdb exists but cannot be read.
+    // dbmain.vdb (through its Id index when that is current, else read from its bytes; only the
+    // lines with those Ids decoded). Throws StoreReadError when dbmain.vdb exists but cannot be
+    // read.
     SubmissionIntake(const OperatorState& state, const TMailUnitList& units);
 
     // The submission record of a received unit: Email from the body's "email" section with the
