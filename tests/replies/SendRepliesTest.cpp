@@ -5,6 +5,7 @@
 #include "mail/transport/MailError.h"
 #include "mailsupport/DovecotServer.h"
 #include "foundation/StoreError.h"
+#include "submissions/operator/ArchivedIdIndex.h"
 #include "submissions/replies/ReplyFiling.h"
 #include "submissions/replies/SentReplyJournal.h"
 
@@ -399,6 +400,30 @@ TEST_F(ReplyFilingTest, AppendsToTheArchiveWithoutReadingIt)
     const QByteArray bytes = stored.readAll();
     EXPECT_TRUE(bytes.startsWith(archive));
     EXPECT_EQ(DecodeRecord<RDatabaseUnit>(LoadLineList(op.DbMainPath).last()).Id, QStringLiteral("s1"));
+}
+
+// Filing keeps the Id index of dbmain.vdb current, so the next receive finds the filed forms
+// without reading the archive whole; what it holds is what a rebuild writes.
+TEST_F(ReplyFilingTest, KeepsACurrentArchiveIdIndexCurrent)
+{
+    WriteProfileFile(StoreFileName::DbMain, {EncodeRecord(RDatabaseUnit{"d0", {}, "a@b", "A", {}})});
+    ASSERT_TRUE(ArchivedIdIndex::Rebuild(op.DbMainPath));
+    op.SubmissionList = {SubmissionLine("s1", "a@example.org"), SubmissionLine("s2", "b@example.org")};
+    op.ReplyList = {ReplyLine("r1", "s1", "x")};
+
+    ReplyFiling::File(op, {Accepted(op.ReplyList.at(0))});
+
+    const std::optional<QSet<QString>> found = ArchivedIdIndex::Candidates(op.DbMainPath, {"d0", "s1", "s2"});
+    ASSERT_TRUE(found) << "the index was left stale";
+    EXPECT_EQ(*found, (QSet<QString>{"d0", "s1"}));
+    const auto indexBytes = [&] {
+        QFile index(ArchivedIdIndex::PathFor(op.DbMainPath));
+        return index.open(QIODevice::ReadOnly) ? index.readAll() : QByteArray();
+    };
+    const QByteArray held = indexBytes();
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_TRUE(ArchivedIdIndex::Rebuild(op.DbMainPath));
+    EXPECT_EQ(indexBytes(), held);
 }
 
 } // namespace

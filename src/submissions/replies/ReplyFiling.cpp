@@ -2,6 +2,7 @@
 
 #include "foundation/RecordCodec.h"
 #include "foundation/StoreCommit.h"
+#include "submissions/operator/ArchivedIdIndex.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionDisposal.h"
 #include "submissions/replies/SentReplyJournal.h"
@@ -105,7 +106,10 @@ ReplyFiling::Result ReplyFiling::File(OperatorState& state, const QList<Accepted
     commit.AppendLines(state.SubmPermPath, keptForms);
     commit.AppendLines(state.ReplPermPath, keptReplies);
     commit.Remove(SentReplyJournal(state.ProfileFolder).Path());
+    // The Id index of dbmain.vdb follows the filed records, when it was current before.
+    ArchivedIdIndex::IndexedAppend index(state.DbMainPath);
     commit.Commit();
+    index.Committed();
 
     state.ReplyList = std::move(replies);
     state.SubmissionList = std::move(submissions);
