@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,58 +48,39 @@ QString KindCause(mode_t mode)
     return S_ISDIR(mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
 }
 
-// The buffer blocks of a file are read into: kept from one read to the next on each thread, as
-// a fresh one would cost its page faults again on every search (several milliseconds here);
-// one asked for while the kept one is in use is made for the occasion.
+// The buffer blocks of a file are read into, in whole large pages (2 MiB) of its own: a buffer of
+// small pages costs a page fault for every 4 KiB on every search (about 20 us each here), and one
+// kept from search to search would stay held when no search runs.
 class BlockBuffer {
 public:
-    explicit BlockBuffer(qsizetype size)
-    {
-        Kept& kept = KeptBuffer();
-        if (!kept.inUse) {
-            kept.inUse = true;
-            owned_ = &kept;
-        } else {
-            own_ = std::make_unique<Kept>();
-            owned_ = own_.get();
-        }
-        Reserve(size);
-    }
-    ~BlockBuffer()
-    {
-        if (!own_)
-            owned_->inUse = false;
-    }
+    explicit BlockBuffer(qsizetype size) { Reserve(size); }
     BlockBuffer(const BlockBuffer&) = delete;
     BlockBuffer& operator=(const BlockBuffer&) = delete;
 
-    [[nodiscard]] char* Data() { return owned_->data.get(); }
+    [[nodiscard]] char* Data() { return data_.get(); }
     // Room for size bytes, keeping the bytes held.
     void Reserve(qsizetype size)
     {
-        if (size <= owned_->size)
+        if (size <= size_)
             return;
-        auto larger = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-        if (owned_->size > 0)
-            std::memcpy(larger.get(), owned_->data.get(), static_cast<size_t>(owned_->size));
-        owned_->data = std::move(larger);
-        owned_->size = size;
+        constexpr size_t Page = size_t(2) << 20;
+        const size_t rounded = (static_cast<size_t>(size) + Page - 1) / Page * Page;
+        std::unique_ptr<char[], Free> larger(static_cast<char*>(std::aligned_alloc(Page, rounded)));
+        if (!larger)
+            throw std::bad_alloc();
+        (void)::madvise(larger.get(), rounded, MADV_HUGEPAGE);
+        if (size_ > 0)
+            std::memcpy(larger.get(), data_.get(), static_cast<size_t>(size_));
+        data_ = std::move(larger);
+        size_ = static_cast<qsizetype>(rounded);
     }
 
 private:
-    struct Kept {
-        std::unique_ptr<char[]> data;
-        qsizetype size = 0;
-        bool inUse = false;
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
     };
-    static Kept& KeptBuffer()
-    {
-        thread_local Kept kept;
-        return kept;
-    }
-
-    Kept* owned_ = nullptr;
-    std::unique_ptr<Kept> own_;
+    std::unique_ptr<char[], Free> data_;
+    qsizetype size_ = 0;
 };
 
 // One store file read from its start to its end in blocks. A missing file is no error and reads
