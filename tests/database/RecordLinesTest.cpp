@@ -303,6 +303,8 @@ TEST(RecordLinesTest, LinesStartingWithAKeyAreFoundNearAPlaceFirst)
     } cases[] = {
         {"just after the place", file(8 * Block, {{3 * Block + 100, near}, {3 * Block + 3 * Reach, far}}), 3 * Block,
          3 * Block + 101},
+        {"just after the place, a farther one before", file(8 * Block, {{Block, far}, {3 * Block + 100, near}}), 3 * Block,
+         3 * Block + 101},
         {"just before the place, a farther one after", file(8 * Block, {{3 * Block - 300, near}, {3 * Block + 2 * Reach, far}}),
          3 * Block, 3 * Block - 299},
         {"only at the file's start", file(8 * Block, {}).replace(0, 4, key), 8 * Block - 10, 0},
