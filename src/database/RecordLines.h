@@ -9,7 +9,7 @@
 // another program shortens while it is held must not take the program down), and each block is
 // split into lines right after its read, while its bytes are still in the cache; a caller may look
 // at the lines of each block then too. A search that looks at the bytes alone does not hold the
-// file (see ReadBlocks). Lines taken with Subset share the buffer or get one of their own; either
+// file (see ReadWholeLines). Lines taken with Subset share the buffer or get one of their own; either
 // way they never depend on the file again.
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
