@@ -22,12 +22,31 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+
+#include <sys/resource.h>
 
 namespace {
 
 using namespace velmora;
 using namespace velmora::bench;
+
+// The CPU time of this process so far (user and system), in ms.
+double CpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// "lowest-highest" of some times in ms.
+QString Range(const std::vector<double>& times)
+{
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    return times.empty() ? QString() : QStringLiteral("%1-%2").arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
+}
 
 template <class List>
 struct DatabaseRig : ShellRig {
@@ -37,11 +56,15 @@ struct DatabaseRig : ShellRig {
     double Search(const SearchCriteria& criteria)
     {
         search.outcomes.append(criteria);
+        const double cpu = CpuMs();
         QElapsedTimer clock;
         clock.start();
         commands.Run(QStringLiteral("actDBmain02"));
-        return double(clock.nsecsElapsed()) / 1e6;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        lastCpuMs = CpuMs() - cpu;
+        return ms;
     }
+    double lastCpuMs = 0; // the CPU time of the last Search
     [[nodiscard]] qsizetype Found() const { return mode.State().ResultList.size(); }
 
     EmulatedMailAgentPlatform agents;
@@ -105,13 +128,15 @@ void BM_ShowSelectedRecord(benchmark::State& state)
     }
     rig.list.selected = int(row);
     const QString wantedId = ArchiveRecord(row, profile.size).Id;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     for (auto _ : state) {
         rig.content.shown.clear();
+        const double cpu = CpuMs();
         QElapsedTimer clock;
         clock.start();
         rig.commands.Run(QStringLiteral("actDBmain05"));
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        cpus.push_back(CpuMs() - cpu);
         // The whole form: the structure's fields come first, the record's Id near the end.
         const bool whole = rig.content.shown.size() == 1 && rig.content.shown[0].size() > 4
             && rig.content.shown[0][0].label == QLatin1String("E-mail")
@@ -123,9 +148,13 @@ void BM_ShowSelectedRecord(benchmark::State& state)
         }
         times.push_back(ms);
     }
+    state.counters["cpu_ms"] = Median(cpus);
     Report({QStringLiteral("show selected record, kept at %1% of submperm.vdb, %2").arg(place).arg(Records(state.range(0))),
             Median(times), QStringLiteral("ms"),
-            QStringLiteral("submperm.vdb %1 MB").arg(double(profile.facts.keptBytes) / 1e6, 0, 'f', 0),
+            QStringLiteral("submperm.vdb %1 MB; wall %2 ms, cpu %3 ms")
+                .arg(double(profile.facts.keptBytes) / 1e6, 0, 'f', 0)
+                .arg(Range(times))
+                .arg(Median(cpus), 0, 'f', 0),
             QStringLiteral("<= 100 ms"), Median(times) <= 100,
             QStringLiteral("show selected record at %1%").arg(place), state.range(0)});
 }
@@ -162,7 +191,7 @@ void BM_EmailSearchBesideGrep(benchmark::State& state)
     c.mode = SearchMode::Email;
     c.avoidDuplicates = false;
     c.email = QStringLiteral(" ") + email + QStringLiteral(" ");
-    std::vector<double> ours, greps;
+    std::vector<double> ours, greps, cpus;
     int grepCount = 0;
     for (auto _ : state) {
         const bool oursFirst = ours.size() % 2 == 0;
@@ -178,13 +207,20 @@ void BM_EmailSearchBesideGrep(benchmark::State& state)
         }
         ours.push_back(o);
         greps.push_back(g);
+        cpus.push_back(rig.lastCpuMs);
         state.SetIterationTime(o / 1e3);
     }
     const double ratio = Median(ours) / Median(greps);
     state.counters["grep_ms"] = Median(greps);
     state.counters["ratio"] = ratio;
+    state.counters["cpu_ms"] = Median(cpus);
     Report({QStringLiteral("search by e-mail, %1").arg(Records(state.range(0))), Median(ours), QStringLiteral("ms"),
-            QStringLiteral("grep -c -F %1 ms: x%2").arg(Median(greps), 0, 'f', 1).arg(ratio, 0, 'f', 2),
+            QStringLiteral("grep -c -F %1 ms (%2): x%3; ours %4 ms, cpu %5 ms")
+                .arg(Median(greps), 0, 'f', 1)
+                .arg(Range(greps))
+                .arg(ratio, 0, 'f', 2)
+                .arg(Range(ours))
+                .arg(Median(cpus), 0, 'f', 0),
             QStringLiteral("<= 1.5 x grep"), ratio <= 1.5, {}, 0});
 }
 BENCHMARK(BM_EmailSearchBesideGrep)->Arg(BaseRecords())->Arg(2 * BaseRecords())
@@ -198,9 +234,10 @@ void BM_AllRecordsWithoutDuplicates(benchmark::State& state)
         state.SkipWithError("database mode did not open");
         return;
     }
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     for (auto _ : state) {
         const double ms = rig.Search(AllRecords(true));
+        cpus.push_back(rig.lastCpuMs);
         if (rig.Found() < 1 || rig.Found() >= profile.size.records) {
             state.SkipWithError("no duplicates were removed");
             return;
@@ -208,8 +245,11 @@ void BM_AllRecordsWithoutDuplicates(benchmark::State& state)
         times.push_back(ms);
         state.counters["found"] = double(rig.Found());
     }
+    state.counters["cpu_ms"] = Median(cpus);
     Report({QStringLiteral("search all records, duplicates removed, %1").arg(Records(state.range(0))), Median(times),
-            QStringLiteral("ms"), QStringLiteral("%1 listed").arg(rig.Found()), QStringLiteral("<= 700 ms"),
+            QStringLiteral("ms"),
+            QStringLiteral("%1 listed; wall %2 ms, cpu %3 ms").arg(rig.Found()).arg(Range(times)).arg(Median(cpus), 0, 'f', 0),
+            QStringLiteral("<= 700 ms"),
             Median(times) <= 700, {}, 0});
 }
 BENCHMARK(BM_AllRecordsWithoutDuplicates)->Arg(BaseRecords())->Arg(2 * BaseRecords())

@@ -1,11 +1,11 @@
 #include "database/DatabaseSearch.h"
 
+#include "database/SeenEmails.h"
 #include "foundation/ConversionError.h"
 #include "foundation/RecordCodec.h"
 
 #include <algorithm>
 #include <array>
-#include <deque>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -26,43 +26,8 @@ QLatin1String SearchModeKeyword(SearchMode mode)
 
 namespace {
 
-// Blanks that trimming removes; 0x04 is a stored line break, which reads back as CR LF.
-bool IsTrimmed(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x04;
-}
-
-QByteArrayView TrimBytes(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmed(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-bool IsAscii(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Leads the key of an address that is not plain ASCII, so it never equals a plain one.
-constexpr char NonAsciiMark = 0x01;
-
-// The key of text that is not plain ASCII: decoded as the store reads it, trimmed, case-folded.
-QByteArray FoldedKey(QByteArrayView stored)
-{
-    QString text = RecordLines::BytesToText(stored);
-    text.replace(QChar(0x04), QStringLiteral("\r\n"));
-    return text.trimmed().toCaseFolded().toUtf8();
-}
+using EmailKeys::AsciiLower;
+using EmailKeys::IsAscii;
 
 // The wanted e-mail, prepared once for a scan over every record. Addresses compare trimmed and
 // case-folded; an address of plain ASCII never equals one with other characters (no folding of a
@@ -76,11 +41,11 @@ public:
 
     [[nodiscard]] bool Matches(QByteArrayView stored) const
     {
-        const QByteArrayView trimmed = TrimBytes(stored);
+        const QByteArrayView trimmed = EmailKeys::Trimmed(stored);
         if (IsAscii(trimmed) != ascii_)
             return false;
         if (!ascii_)
-            return FoldedKey(trimmed) == key_;
+            return EmailKeys::Folded(trimmed).sliced(1) == key_;
         if (trimmed.size() != key_.size())
             return false;
         for (qsizetype i = 0; i < trimmed.size(); ++i) {
@@ -202,29 +167,36 @@ std::vector<qsizetype> FindByEmailOrId(const RecordLines& lines, const SearchCri
     return found;
 }
 
-// The next place at or after from where key (lower case ASCII, two bytes or more) may start: the
-// first two bytes equal without regard to ASCII letter case, or end.
+// The next place at or after from where key (lower case ASCII, two bytes or more) may start, or
+// end: its first, middle and last bytes equal without regard to ASCII letter case (bytes far
+// apart in an address rarely all match elsewhere, so few places are looked at more closely).
 qsizetype NextCandidate(QByteArrayView bytes, qsizetype from, const QByteArray& key)
 {
     const char* const data = bytes.data();
     const qsizetype last = bytes.size() - key.size();
+    const qsizetype mid = key.size() / 2;
+    const qsizetype end = key.size() - 1;
     const char k0 = static_cast<char>(key[0] | 0x20);
-    const char k1 = static_cast<char>(key[1] | 0x20);
+    const char km = static_cast<char>(key[mid] | 0x20);
+    const char ke = static_cast<char>(key[end] | 0x20);
     qsizetype i = from;
 #ifdef __SSE2__
     const __m128i fold = _mm_set1_epi8(0x20);
     const __m128i first = _mm_set1_epi8(k0);
-    const __m128i second = _mm_set1_epi8(k1);
+    const __m128i middle = _mm_set1_epi8(km);
+    const __m128i final = _mm_set1_epi8(ke);
+    const auto at = [&](qsizetype p) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p)), fold);
+    };
     for (; i + 16 <= last + 1; i += 16) {
-        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), fold);
-        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), fold);
-        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(at(i), first), _mm_cmpeq_epi8(at(i + end), final));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(both, _mm_cmpeq_epi8(at(i + mid), middle)));
         if (mask != 0)
             return i + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
     for (; i <= last; ++i) {
-        if ((data[i] | 0x20) == k0 && (data[i + 1] | 0x20) == k1)
+        if ((data[i] | 0x20) == k0 && (data[i + mid] | 0x20) == km && (data[i + end] | 0x20) == ke)
             return i;
     }
     return bytes.size();
@@ -301,68 +273,26 @@ std::vector<LineSpan> FoundSpans(QByteArrayView bytes, const EmailMatcher& email
                   id.isEmpty() ? std::vector<LineSpan>{} : LinesWithId(bytes, id));
 }
 
-size_t CaseInsensitiveHash(QByteArrayView key)
+// Every line of the file, without the later records of an address already kept: the addresses
+// of each block go into the table right after the block is read and split, while its bytes are
+// still in the cache.
+RecordLines AllWithoutDuplicates(const QString& path)
 {
-    size_t h = 1469598103934665603ULL;
-    for (const char c : key)
-        h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ULL;
-    return h;
-}
-
-bool CaseInsensitiveEqual(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-// The addresses seen so far: an open-addressing table of positions in a list of keys, sized once
-// for every address that can come, so a million addresses cost three allocations. Keys compare
-// without regard to ASCII letter case (keys of other text are folded before they get here).
-// Each slot keeps 32 bits of its key's hash beside the position, so a probe that meets another
-// address is told apart without reading that address from the far end of the file's buffer; the
-// slot is chosen by the hash's high bits after a multiplication that spreads addresses differing
-// only in a digit or two.
-class SeenEmails {
-public:
-    explicit SeenEmails(size_t expected)
-    {
-        size_t capacity = 16;
-        shift_ = 60;
-        while (capacity < expected * 2) {
-            capacity *= 2;
-            --shift_;
-        }
-        slots_.assign(capacity, 0);
-        keys_.reserve(expected);
-    }
-
-    [[nodiscard]] static uint64_t Hash(QByteArrayView key) { return CaseInsensitiveHash(key) * 0x9E3779B97F4A7C15ULL; }
-    // Asks the memory for the slot of a hash ahead of its Insert: the table is far larger than the
-    // caches, and a million inserts would otherwise each wait for memory.
-    void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<size_t>(hash >> shift_) & (slots_.size() - 1)]); }
-
-    // True when the key (with its Hash) was not there before (it is now).
-    bool Insert(QByteArrayView key, uint64_t hash)
-    {
-        const uint64_t tag = hash << 32; // the low half: the slot comes from the high one
-        const size_t mask = slots_.size() - 1;
-        for (size_t slot = static_cast<size_t>(hash >> shift_) & mask;; slot = (slot + 1) & mask) {
-            const uint64_t entry = slots_[slot];
-            if (entry == 0) {
-                keys_.push_back(key);
-                slots_[slot] = tag | static_cast<uint64_t>(keys_.size());
-                return true;
+    SeenEmails seen;
+    std::vector<qsizetype> kept;
+    const RecordLines all = RecordLines::LoadInBlocks(
+        path, [&](const RecordLines& lines, qsizetype from, qsizetype to, size_t expected) {
+            if (kept.capacity() < expected) {
+                seen.Reserve(expected);
+                kept.reserve(expected);
+                AdviseLargePages(kept.data(), expected * sizeof(qsizetype));
             }
-            if ((entry & 0xFFFFFFFF00000000ULL) == tag && CaseInsensitiveEqual(keys_[(entry & 0xFFFFFFFFULL) - 1], key))
-                return false;
-        }
-    }
-
-private:
-    std::vector<uint64_t> slots_; // 0: free; else a hash tag (high half) and 1 + position in keys_
-    std::vector<QByteArrayView> keys_;
-    int shift_ = 60; // 64 - log2(slots)
-};
+            seen.AddRange(lines, from, to, kept);
+        });
+    if (static_cast<qsizetype>(kept.size()) == all.size())
+        return all;
+    return all.Subset(kept);
+}
 
 } // namespace
 
@@ -392,9 +322,9 @@ bool DatabaseSearch::SameEmail(QByteArrayView stored, const QString& wanted)
 
 QByteArray DatabaseSearch::EmailKey(QByteArrayView stored)
 {
-    const QByteArrayView trimmed = TrimBytes(stored);
+    const QByteArrayView trimmed = EmailKeys::Trimmed(stored);
     if (!IsAscii(trimmed))
-        return NonAsciiMark + FoldedKey(trimmed);
+        return EmailKeys::Folded(trimmed);
     QByteArray key(trimmed.data(), trimmed.size());
     for (char& c : key)
         c = AsciiLower(c);
@@ -428,30 +358,17 @@ RecordLines DatabaseSearch::SearchFile(const QString& path, const SearchCriteria
 {
     const EmailMatcher email(criteria.email);
     const QByteArray id = criteria.recordId.trimmed().toUtf8();
+    if (criteria.mode == SearchMode::AllRecords && criteria.avoidDuplicates)
+        return AllWithoutDuplicates(path);
     if (!SearchesBytes(criteria, email, id))
         return Search(RecordLines::Load(path), criteria);
-    QByteArray found;  // the found lines, each followed by LF
-    QByteArray window; // the file's bytes from the start of a line on, not yet looked at
-    const auto lookAt = [&](QByteArrayView bytes) {
-        for (const LineSpan& span : FoundSpans(bytes, email, id)) {
-            found.append(bytes.data() + span.offset, span.length);
+    QByteArray found; // the found lines, each followed by LF
+    RecordLines::ReadWholeLines(path, [&](QByteArrayView lines) {
+        for (const LineSpan& span : FoundSpans(lines, email, id)) {
+            found.append(lines.data() + span.offset, span.length);
             found.append('\n');
         }
-    };
-    RecordLines::ReadBlocks(path, [&](QByteArrayView block) {
-        // Only whole lines are looked at; the line the block ends in waits for the next one.
-        // What waits holds no line end, so only the new block is searched for the last one.
-        const qsizetype waiting = window.size();
-        window.append(block);
-        qsizetype cut = window.size();
-        while (cut > waiting && window[cut - 1] != '\n' && window[cut - 1] != '\r')
-            --cut;
-        if (cut == waiting)
-            return;
-        lookAt(QByteArrayView(window).first(cut));
-        window.remove(0, cut);
     });
-    lookAt(window);
     return FirstOfEachEmail(RecordLines(std::move(found)), criteria.avoidDuplicates);
 }
 
@@ -468,31 +385,9 @@ RecordLines DatabaseSearch::FirstOfEachEmail(RecordLines found, bool avoidDuplic
 std::vector<qsizetype> DatabaseSearch::WithoutDuplicateEmails(const RecordLines& lines, const std::vector<qsizetype>& found)
 {
     SeenEmails seen(found.size());
-    std::deque<QByteArray> foldedKeys; // keys of e-mails that are not plain ASCII
     std::vector<qsizetype> kept;
     kept.reserve(found.size());
-    // In groups: the slots of a group are asked for first, then its addresses go in, in order.
-    constexpr size_t Group = 16;
-    std::array<QByteArrayView, Group> emails;
-    std::array<uint64_t, Group> hashes{};
-    for (size_t start = 0; start < found.size(); start += Group) {
-        const size_t count = std::min(Group, found.size() - start);
-        for (size_t k = 0; k < count; ++k) {
-            // A malformed line reads as an empty address, like any record without one.
-            QByteArrayView email = TrimBytes(lines.Pieces(found[start + k]).email);
-            if (!IsAscii(email)) {
-                foldedKeys.push_back(NonAsciiMark + FoldedKey(email));
-                email = foldedKeys.back();
-            }
-            emails[k] = email;
-            hashes[k] = SeenEmails::Hash(email);
-            seen.Prefetch(hashes[k]);
-        }
-        for (size_t k = 0; k < count; ++k) {
-            if (seen.Insert(emails[k], hashes[k]))
-                kept.push_back(found[start + k]);
-        }
-    }
+    seen.AddIndices(lines, found, kept);
     return kept;
 }
 

@@ -24,7 +24,8 @@ public:
     // record ID is looked for in the file's bytes, without splitting the file into lines.
     [[nodiscard]] static RecordLines Search(const RecordLines& lines, const SearchCriteria& criteria);
     // The same over the file at path, read afresh: a plain e-mail or record ID is looked for block
-    // by block and only the found lines are kept; the other searches read the file whole.
+    // by block and only the found lines are kept; the other searches read the file whole, and all
+    // records without repeated addresses drop the repeats block by block as the file is read.
     // Throws StoreReadError as RecordLines::Load does.
     [[nodiscard]] static RecordLines SearchFile(const QString& path, const SearchCriteria& criteria);
     // The lines with every later record of an address already kept left out, when asked.

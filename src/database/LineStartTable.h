@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -15,6 +17,21 @@
 
 namespace velmora {
 
+// Asks the system to back an array of this many bytes, not yet written, with large pages: a
+// table of millions of entries then costs a few hundred page faults instead of thousands, and
+// fewer TLB misses when it is read. Smaller arrays are left as they are; the advice may be ignored.
+inline void AdviseLargePages(const void* data, size_t bytes)
+{
+    constexpr std::uintptr_t Page = 4096;
+    constexpr size_t Least = size_t(4) << 20;
+    if (data == nullptr || bytes < Least)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Page - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 template <class Low = std::uint32_t>
 class LineStartTable {
     static_assert(std::is_unsigned_v<Low> && sizeof(Low) < sizeof(qsizetype));
@@ -23,7 +40,16 @@ class LineStartTable {
 public:
     [[nodiscard]] size_t size() const { return low_.size(); }
     [[nodiscard]] bool empty() const { return low_.empty(); }
-    void reserve(size_t n) { low_.reserve(n); }
+    void reserve(size_t n)
+    {
+        if (n <= low_.capacity())
+            return;
+        std::vector<Low> larger;
+        larger.reserve(n);
+        AdviseLargePages(larger.data(), n * sizeof(Low));
+        larger.insert(larger.end(), low_.begin(), low_.end());
+        low_ = std::move(larger);
+    }
 
     void push_back(qsizetype start)
     {

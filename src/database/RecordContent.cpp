@@ -85,18 +85,19 @@ double PlaceInArchive(const QString& dbMainPath, const QString& id)
 }
 
 // submperm.vdb holds whole bodies and grows to gigabytes. Archiving appends to it and to dbmain.vdb
-// in the same order, so a record's kept form stands at about the record's place in dbmain.vdb; the
-// block-wise byte search starts a little before that place and stops at the first line with the
-// Id, and only comes back to the start of the file when it finds none behind it.
+// in the same order, so a record's kept form stands at about the record's place in dbmain.vdb: the
+// block-wise byte search looks first at a little around that place and then at ranges twice as
+// wide each time, so what it reads depends on how far the form stands from its estimate, not on
+// the size of the file, and a form anywhere in the file is still found.
 std::optional<QString> FindKeptSubmission(const QString& path, const QString& id, double place)
 {
     if (id.trimmed().isEmpty())
         return std::nullopt;
     const qint64 size = QFileInfo(path).size();
-    constexpr qint64 LeastLead = qint64(8) << 20;
-    const qint64 lead = LeastLead + size / 256; // how far the kept forms may run ahead of the records
-    const qint64 from = std::clamp<qint64>(qint64(std::clamp(place, 0.0, 1.0) * double(size)) - lead, 0, size);
-    const std::optional<FoundLine> found = RecordLines::FindLineStartingWith(path, id.toUtf8() + '\x03', from);
+    constexpr qint64 FirstReach = qint64(256) << 10;
+    const auto around = qint64(std::clamp(place, 0.0, 1.0) * double(size));
+    const std::optional<FoundLine> found =
+        RecordLines::FindLineStartingWithNear(path, id.toUtf8() + '\x03', around, FirstReach);
     if (!found)
         return std::nullopt;
     return RecordLines::BytesToText(found->line);

@@ -26,9 +26,10 @@ namespace velmora::RecordContent {
 // start, also for a blank id, a missing or unreadable file or no such record).
 [[nodiscard]] double PlaceInArchive(const QString& dbMainPath, const QString& id);
 
-// A line of submperm.vdb whose Id equals id exactly (letter case included): the first such line
-// from a little before place (a share of the file, see PlaceInArchive) on, else the first from
-// the start. Forms kept under one Id are the same form, so which of them is shown does not matter.
+// A line of submperm.vdb whose Id equals id exactly (letter case included): the one nearest to
+// place (a share of the file, see PlaceInArchive) as the search widens around it, which ends up
+// looking at the whole file. Forms kept under one Id are the same form, so which of them is shown
+// does not matter.
 // Nothing for a blank id, a missing file or no such line.
 [[nodiscard]] std::optional<QString> FindKeptSubmission(const QString& path, const QString& id, double place = 0);
 

@@ -1,25 +1,22 @@
 #include "database/RecordLines.h"
 
-#include "foundation/RecordCodec.h"
-#include "foundation/StoreError.h"
+#include "database/LineStartScanner.h"
 
-#include <QByteArrayMatcher>
-#include <QFile>
+#include "foundation/RecordCodec.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace velmora {
+
+using detail::ExpectedLines;
+using detail::LineStartScanner;
 
 namespace {
 
@@ -44,80 +41,60 @@ const char* FindLineBreak(const char* p, const char* end)
     return p;
 }
 
-// Finds where lines start in a text read 64 bytes at a time, with a compare for CR and LF over
-// the whole 64 bytes at once. A line starts after an LF, and after a CR that no LF follows; the
-// text's first line is the caller's to count. The last bytes seen are carried from one call to
-// the next, so the text may arrive in pieces and a CR LF may be cut between two of them.
-class LineStartScanner {
-public:
-    static constexpr int Width = 64;
+// Notes a piece that ends at the terminator at.
+struct PieceTaker {
+    RecordPieces& pieces;
+    const char* field; // where the next piece starts
+    int found = 0;
 
-    // Bit i set: a line starts at p[i]. Reads n bytes (1..64) of p.
-    uint64_t Next(const char* p, int n)
+    void Take(const char* at)
     {
-        uint64_t cr = 0;
-        uint64_t lf = 0;
-        if (n == Width) {
-            Masks(p, cr, lf);
-        } else {
-            char padded[Width] = {};
-            std::memcpy(padded, p, static_cast<size_t>(n));
-            Masks(padded, cr, lf);
-        }
-        const uint64_t valid = n == Width ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-        cr &= valid;
-        lf &= valid;
-        const uint64_t breaks = cr | lf;
-        const uint64_t afterBreak = (breaks << 1) | carryBreak_;
-        const uint64_t afterCr = (cr << 1) | carryCr_;
-        carryBreak_ = (breaks >> (n - 1)) & 1;
-        carryCr_ = (cr >> (n - 1)) & 1;
-        return afterBreak & ~(afterCr & lf) & valid;
+        QByteArrayView* const fields[] = {&pieces.id, &pieces.reserved, &pieces.email, &pieces.name, &pieces.date};
+        if (found < 5)
+            *fields[found] = QByteArrayView(field, at - field);
+        ++found;
+        field = at + 1;
     }
-
-    // Calls take(position) for every line start after the first in the bytes [begin, begin + size),
-    // position counted from offset.
-    template <class Take>
-    void Scan(const char* begin, qsizetype size, qsizetype offset, Take&& take)
-    {
-        for (qsizetype at = 0; at < size; at += Width) {
-            const int n = static_cast<int>(std::min<qsizetype>(Width, size - at));
-            for (uint64_t starts = Next(begin + at, n); starts != 0; starts &= starts - 1)
-                take(offset + at + __builtin_ctzll(starts));
-        }
-    }
-
-    // The number of line starts after the first in the bytes [begin, begin + size).
-    qsizetype Count(const char* begin, qsizetype size)
-    {
-        qsizetype count = 0;
-        for (qsizetype at = 0; at < size; at += Width)
-            count += __builtin_popcountll(Next(begin + at, static_cast<int>(std::min<qsizetype>(Width, size - at))));
-        return count;
-    }
-
-private:
-    static void Masks(const char* p, uint64_t& cr, uint64_t& lf)
-    {
-#ifdef __SSE2__
-        const __m128i crs = _mm_set1_epi8('\r');
-        const __m128i lfs = _mm_set1_epi8('\n');
-        for (int k = 0; k < Width / 16; ++k) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            cr |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, crs)))) << (16 * k);
-            lf |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lfs)))) << (16 * k);
-        }
-#else
-        for (int i = 0; i < Width; ++i) {
-            cr |= uint64_t(p[i] == '\r') << i;
-            lf |= uint64_t(p[i] == '\n') << i;
-        }
-#endif
-    }
-
-    uint64_t carryBreak_ = 0; // the last byte seen was a CR or an LF
-    uint64_t carryCr_ = 0;    // the last byte seen was a CR
 };
+
+// The pieces of the line that starts at p and ends at the first CR or LF before end (or at end),
+// found in one pass over its bytes: well-formed with five terminators or more and nothing behind
+// the last one.
+RecordPieces SplitLineAt(const char* p, const char* end)
+{
+    RecordPieces pieces;
+    PieceTaker taker{pieces, p};
+    const char* q = p;
+    const char* lineEnd = nullptr;
+#ifdef __SSE2__
+    const __m128i terminator = _mm_set1_epi8(Terminator);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - q >= 16 && !lineEnd; q += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        auto terminators = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, terminator)));
+        if (breaks != 0) {
+            terminators &= (breaks & (0U - breaks)) - 1; // only those before the line's end
+            lineEnd = q + __builtin_ctz(breaks);
+        }
+        for (; terminators != 0; terminators &= terminators - 1)
+            taker.Take(q + __builtin_ctz(terminators));
+    }
+#endif
+    if (!lineEnd) {
+        for (; q < end && *q != '\r' && *q != '\n'; ++q) {
+            if (*q == Terminator)
+                taker.Take(q);
+        }
+        lineEnd = q;
+    }
+    if (taker.found < 5 || taker.field != lineEnd)
+        return {};
+    pieces.wellFormed = true;
+    return pieces;
+}
 
 // The start of every line of bytes (a line ends at LF, CR LF or a lone CR). The table is sized
 // from the lines of the first MiB: counting the whole text first would read it from memory twice.
@@ -127,131 +104,10 @@ LineStartTable<> LineStarts(const char* begin, qsizetype size)
     LineStartTable<> starts;
     if (size == 0)
         return starts;
-    const qsizetype sample = std::min(size, Sample);
-    const double perByte = double(LineStartScanner().Count(begin, sample) + 1) / double(sample);
-    starts.reserve(static_cast<size_t>(perByte * double(size) * 1.1) + 16);
+    starts.reserve(ExpectedLines(begin, std::min(size, Sample), size));
     starts.push_back(0);
     LineStartScanner().Scan(begin, size, 0, [&starts](qsizetype at) { starts.push_back(at); });
     return starts;
-}
-
-constexpr qsizetype ReadBlock = qsizetype(1) << 20;
-
-std::function<void(qsizetype)>& ReadProbe()
-{
-    static std::function<void(qsizetype)> probe;
-    return probe;
-}
-
-QString Cause(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Why a file of this kind cannot be read as a store file; empty for a regular file.
-QString KindCause(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return {};
-    return S_ISDIR(mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
-}
-
-// One store file read from its start to its end in blocks. A missing file is no error and reads
-// as empty; anything else that keeps the file from being read whole throws StoreReadError.
-class StoreFileReader {
-public:
-    explicit StoreFileReader(const QString& path) : path_(path)
-    {
-        const QByteArray native = QFile::encodeName(path);
-        struct stat info {};
-        if (::stat(native.constData(), &info) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return;
-            ThrowNotRead(path, Cause(errno));
-        }
-        if (const QString cause = KindCause(info.st_mode); !cause.isEmpty())
-            ThrowNotRead(path, cause);
-        // O_NONBLOCK: a FIFO put in the file's place after the check must not hang the program.
-        fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            ThrowNotRead(path, Cause(errno));
-        struct stat opened {};
-        if (::fstat(fd_, &opened) != 0)
-            ThrowNotRead(path, Cause(errno));
-        if (const QString cause = KindCause(opened.st_mode); !cause.isEmpty())
-            ThrowNotRead(path, cause);
-        expected_ = static_cast<qsizetype>(opened.st_size);
-    }
-    ~StoreFileReader()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    StoreFileReader(const StoreFileReader&) = delete;
-    StoreFileReader& operator=(const StoreFileReader&) = delete;
-
-    [[nodiscard]] bool Exists() const { return fd_ >= 0; }
-    // The size the file had when it was opened.
-    [[nodiscard]] qsizetype Expected() const { return expected_; }
-
-    // Reads on from offset (at most the size the file had when it was opened).
-    void Seek(qsizetype offset)
-    {
-        if (fd_ < 0)
-            return;
-        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-            ThrowNotRead(path_, Cause(errno));
-        done_ = offset;
-    }
-
-    // Up to size bytes (at most one block) into data; 0 at the end of the file. An end before
-    // the size the file had when it was opened is a short read. A file that grew is read on.
-    qsizetype Read(char* data, qsizetype size)
-    {
-        if (fd_ < 0)
-            return 0;
-        for (;;) {
-            const ssize_t n = ::read(fd_, data, static_cast<size_t>(std::min(ReadBlock, size)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                ThrowNotRead(path_, Cause(errno));
-            if (n == 0 && done_ < expected_)
-                ThrowNotRead(path_, QStringLiteral("it was read short (%1 of %2 bytes)").arg(done_).arg(expected_));
-            done_ += n;
-            if (n > 0 && ReadProbe())
-                ReadProbe()(done_);
-            return n;
-        }
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    qsizetype expected_ = 0;
-    qsizetype done_ = 0;
-};
-
-// The whole content of the file in one buffer, sized once for the size it had when it was opened
-// (and one byte more, to see the end); empty for a missing file.
-QByteArray ReadWholeStoreFile(const QString& path)
-{
-    StoreFileReader reader(path);
-    QByteArray bytes;
-    if (!reader.Exists())
-        return bytes;
-    bytes.resize(reader.Expected() + 1);
-    qsizetype done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(done + ReadBlock);
-        const qsizetype n = reader.Read(bytes.data() + done, bytes.size() - done);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    bytes.resize(done);
-    return bytes;
 }
 
 } // namespace
@@ -260,125 +116,11 @@ RecordLines::RecordLines(QByteArray bytes) : bytes_(std::move(bytes)), starts_(L
 {
 }
 
-RecordLines RecordLines::Load(const QString& path)
-{
-    RecordLines lines;
-    if (path.isEmpty())
-        return lines;
-    QByteArray bytes = ReadWholeStoreFile(path);
-    if (bytes.isEmpty())
-        return lines;
-    lines.bytes_ = std::move(bytes);
-    lines.split_ = false;
-    lines.wholeFile_ = true;
-    return lines;
-}
-
 std::optional<double> RecordLines::ShareOfFile(qsizetype index) const
 {
     if (!wholeFile_ || bytes_.isEmpty() || index < 0 || index >= size())
         return std::nullopt;
     return double(Starts().at(static_cast<size_t>(index))) / double(bytes_.size());
-}
-
-qsizetype RecordLines::CountLines(const QString& path)
-{
-    if (path.isEmpty())
-        return 0;
-    LineStartScanner scanner;
-    qsizetype count = 0;
-    ReadBlocks(path, [&](QByteArrayView block) {
-        if (count == 0 && !block.isEmpty())
-            count = 1; // the first line
-        count += scanner.Count(block.data(), block.size());
-    });
-    return count;
-}
-
-void RecordLines::ReadBlocks(const QString& path, const std::function<void(QByteArrayView)>& take)
-{
-    StoreFileReader reader(path);
-    std::vector<char> block(static_cast<size_t>(ReadBlock));
-    while (const qsizetype n = reader.Read(block.data(), ReadBlock))
-        take(QByteArrayView(block.data(), n));
-}
-
-std::optional<FoundLine> RecordLines::FindLineStartingWith(const QString& path, const QByteArray& key, qsizetype from)
-{
-    StoreFileReader reader(path);
-    if (!reader.Exists() || key.isEmpty())
-        return std::nullopt;
-    const qsizetype size = reader.Expected();
-    from = std::clamp<qsizetype>(from, 0, size);
-    const QByteArrayMatcher matcher(key);
-    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
-    std::vector<char> block(static_cast<size_t>(ReadBlock));
-
-    // A line starting with key at a position in [begin, limit); past limit the file is read only
-    // to finish the line found. Only the bytes where two blocks meet are carried over.
-    const auto scan = [&](qsizetype begin, qsizetype limit) -> std::optional<FoundLine> {
-        reader.Seek(begin > 0 ? begin - 1 : 0);
-        char before = '\n'; // the byte in front of window; the file's start counts as a line break
-        bool takeBefore = begin > 0;
-        QByteArray window;
-        qsizetype windowStart = begin; // where window[0] stands in the file
-        while (const qsizetype n = reader.Read(block.data(), ReadBlock)) {
-            window.append(block.data(), n);
-            if (takeBefore) {
-                before = window.front();
-                window.remove(0, 1);
-                takeBefore = false;
-            }
-            for (qsizetype at = matcher.indexIn(window); at >= 0 && windowStart + at < limit;
-                 at = matcher.indexIn(window, at + 1)) {
-                if (!isBreak(at == 0 ? before : window.at(at - 1)))
-                    continue;
-                FoundLine found{window.sliced(at), windowStart + at};
-                qsizetype end = std::find_if(found.line.cbegin(), found.line.cend(), isBreak) - found.line.cbegin();
-                while (end == found.line.size()) { // the line goes on in the next blocks
-                    const qsizetype more = reader.Read(block.data(), ReadBlock);
-                    if (more == 0)
-                        break;
-                    const auto* const stop = std::find_if(block.data(), block.data() + more, isBreak);
-                    found.line.append(block.data(), stop - block.data());
-                    end = found.line.size();
-                    if (stop != block.data() + more)
-                        break;
-                }
-                found.line.truncate(end);
-                return found;
-            }
-            // Every start up to window.size() - key.size() is examined; a match may still begin
-            // in the last key.size() - 1 bytes.
-            if (windowStart + window.size() - key.size() + 1 >= limit)
-                return std::nullopt;
-            const qsizetype keep = std::min(window.size(), key.size() - 1);
-            if (window.size() > keep)
-                before = window.at(window.size() - keep - 1);
-            windowStart += window.size() - keep;
-            window = window.right(keep);
-        }
-        return std::nullopt;
-    };
-    if (auto found = scan(from, size))
-        return found;
-    if (from > 0)
-        return scan(0, from);
-    return std::nullopt;
-}
-
-void RecordLines::SetReadProbe(std::function<void(qsizetype)> probe)
-{
-    ReadProbe() = std::move(probe);
-}
-
-const LineStartTable<>& RecordLines::Starts() const
-{
-    if (!split_) {
-        starts_ = LineStarts(bytes_.constData(), bytes_.size());
-        split_ = true;
-    }
-    return starts_;
 }
 
 qsizetype RecordLines::LengthAt(qsizetype start) const
@@ -433,24 +175,13 @@ RDatabaseUnit RecordLines::Record(qsizetype index) const
 
 RecordPieces RecordLines::SplitRecord(QByteArrayView line)
 {
-    RecordPieces pieces;
-    QByteArrayView* const fields[] = {&pieces.id, &pieces.reserved, &pieces.email, &pieces.name, &pieces.date};
-    qsizetype found = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end) {
-        const char* t = static_cast<const char*>(std::memchr(p, Terminator, static_cast<size_t>(end - p)));
-        if (!t)
-            return {}; // text behind the last terminator
-        if (found < 5)
-            *fields[found] = QByteArrayView(p, t - p);
-        ++found;
-        p = t + 1;
-    }
-    if (found < 5)
-        return {};
-    pieces.wellFormed = true;
-    return pieces;
+    return SplitLineAt(line.data(), line.data() + line.size());
+}
+
+RecordPieces RecordLines::Pieces(qsizetype index) const
+{
+    const char* const begin = bytes_.constData();
+    return SplitLineAt(begin + Starts().at(static_cast<size_t>(index)), begin + bytes_.size());
 }
 
 RecordLines RecordLines::Subset(const std::vector<qsizetype>& indices) const
@@ -512,7 +243,6 @@ void RecordLines::AppendLine(QByteArrayView line)
 
 void RecordLines::RemoveFlagged(const std::vector<char>& flags)
 {
-    (void)Starts();
     starts_.RemoveIf([&flags](size_t i) { return i < flags.size() && flags[i]; });
 }
 
@@ -538,7 +268,6 @@ void RecordLines::Clear()
 {
     bytes_.clear();
     starts_.Release();
-    split_ = true;
     wholeFile_ = false;
 }
 
@@ -559,3 +288,4 @@ QByteArray RecordLines::Joined() const
 }
 
 } // namespace velmora
+

@@ -13,6 +13,7 @@
 #include "foundation/StoreIo.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <cerrno>
 #include <tuple>
@@ -310,6 +311,107 @@ TEST_F(DatabaseStoreTest, SearchingInBlocksFindsWhatTheWholeFileGives)
             EXPECT_EQ(inBlocks.Joined(), expected.Joined());
         }
     }
+}
+
+// A record longer than two blocks (its name) is looked at whole by the block-wise e-mail and ID
+// searches, wherever the address and the line ends fall.
+TEST_F(DatabaseStoreTest, ARecordLongerThanABlockIsSearchedWhole)
+{
+    const QString path = PathOf(StoreFileName::DbMain);
+    WriteDatabase({});
+    const QByteArray longName = QByteArray(5 << 19, 'N') + " ann@x.org";
+    const QByteArray text = "r1\x03\x03" "bob@x.org\x03" "Bob\x03" "5/1/2024\x03\r\n"
+                            "r2\x03\x03" "Ann@X.org\x03" + longName + "\x03" "5/1/2024\x03\r"
+                            "r3\x03\x03" "ann@x.org\x03" + longName + "\x03" "5/1/2024\x03";
+    PutBytes(path, text);
+    const RecordLines whole(text);
+    for (const auto& [mail, id] : {std::pair{"ann@x.org", ""}, std::pair{"", "r3"}, std::pair{"bob@x.org", "r2"}}) {
+        SCOPED_TRACE(std::string(mail) + "/" + id);
+        SearchCriteria c;
+        c.mode = SearchMode::Email;
+        c.email = QString::fromLatin1(mail);
+        c.recordId = QString::fromLatin1(id);
+        const RecordLines expected = DatabaseSearch::Search(whole, c);
+        EXPECT_GT(expected.size(), 0);
+        EXPECT_EQ(DatabaseSearch::SearchFile(path, c).Joined(), expected.Joined());
+    }
+}
+
+// The first record of each address (trimmed, letter case ignored), found while the file is read
+// block by block, given by a plain pass over the lines of the whole file.
+RecordLines FirstOfEachAddress(const RecordLines& all)
+{
+    QSet<QByteArray> seen;
+    std::vector<qsizetype> kept;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!seen.contains(DatabaseSearch::EmailKey(all.Pieces(i).email))) {
+            seen.insert(DatabaseSearch::EmailKey(all.Pieces(i).email));
+            kept.push_back(i);
+        }
+    }
+    return all.Subset(kept);
+}
+
+// "Search" of all records without duplicates reads the file in blocks and removes repeats as it
+// goes: an address repeated blocks later, in other letter case, with blanks, not plain ASCII, on
+// a malformed line (no address), behind a first block of one long line (so the table must grow
+// past its first estimate); and a file that grows or shrinks during the read.
+TEST_F(DatabaseStoreTest, DuplicatesAreRemovedAsTheFileIsRead)
+{
+    const QString path = PathOf(StoreFileName::DbMain);
+    WriteDatabase({});
+    const auto line = [](int i, const QByteArray& email, const QByteArray& end) {
+        return "r" + QByteArray::number(i) + "\x03\x03" + email + "\x03Name " + QByteArray(i % 40, 'n') + "\x03" "5/1/2024\x03"
+            + end;
+    };
+    const QByteArray ends[] = {"\r\n", "\n", "\r"};
+    QByteArray text = line(0, "first@x.org", "\x03tail\r\n") + line(1, "Long@x.org ", "");
+    text.insert(text.size() - 13, QByteArray(1 << 20, 'L')); // the second line fills the first block
+    text += "\r\n";
+    for (int i = 2; i < 120000; ++i) {
+        const int visitor = i % 3 == 0 ? i / 7 : i; // every third record a visitor seen before
+        QByteArray email = "v" + QByteArray::number(visitor) + "@x.org";
+        if (i % 5 == 0)
+            email = " " + email.toUpper() + "\t";
+        if (i % 1000 == 1)
+            email = i % 2 ? "J\xC3\x96RG@x.org" : "j\xC3\xB6rg@X.org";
+        if (i % 997 == 0)
+            email = "long@X.ORG";
+        text += i % 1500 == 7 ? QByteArray("malformed") + ends[i % 3] : line(i, email, ends[i % 3]);
+    }
+    ASSERT_GT(text.size(), 5 << 20);
+    SearchCriteria all = AllRecords(true);
+
+    PutBytes(path, text);
+    RecordLines expected = FirstOfEachAddress(RecordLines::Load(path));
+    ASSERT_GT(expected.size(), 60000);
+    ASSERT_LT(expected.size(), 100000);
+    EXPECT_EQ(DatabaseSearch::SearchFile(path, all).Joined(), expected.Joined());
+    EXPECT_EQ(DatabaseSearch::Search(RecordLines::Load(path), all).Joined(), expected.Joined());
+
+    // Growing after the first block: the last line goes on and new and old addresses follow.
+    QByteArray more;
+    for (int i = 0; i < 50000; ++i)
+        more += line(200000 + i, "V" + QByteArray::number(i * 3) + "@x.org", "\r\n");
+    const QByteArray open = text + "r9\x03\x03" "fir";
+    const QByteArray rest = "st@X.org\x03" "Open\x03" "5/1/2024\x03\r\n" + more;
+    PutBytes(path, open);
+    RecordLines::SetReadProbe([&](qsizetype done) {
+        if (done == 1 << 20)
+            PutBytes(path, rest, QIODevice::Append);
+    });
+    const RecordLines grown = DatabaseSearch::SearchFile(path, all);
+    RecordLines::SetReadProbe({});
+    expected = FirstOfEachAddress(RecordLines(open + rest));
+    EXPECT_EQ(grown.Joined(), expected.Joined());
+
+    // Shrinking after the first block: the read error, no list.
+    PutBytes(path, text);
+    RecordLines::SetReadProbe([&](qsizetype done) {
+        if (done == 1 << 20)
+            PutBytes(path, "r1\x03\x03");
+    });
+    EXPECT_THROW((void)DatabaseSearch::SearchFile(path, all), StoreReadError);
 }
 
 // Every counted write step of "Delete from database" fails in turn: dbmain.vdb is all before or
