@@ -6,7 +6,8 @@
 //  - "Move to database" of 1 form (of 100 waiting) and of 10,000 forms (all of them);
 //  - the archive look-up of receiving alone: the Ids of 50 new forms through a current Id index
 //    (dbmain.idx), and by the scan that writes the index anew when it is stale or missing;
-//  - opening operator mode with 100,000 waiting forms and 20,000 replies;
+//  - opening operator mode with 100,000 waiting forms and 20,000 replies (and its first screen of
+//    rows), and its peak memory in a process of its own;
 //  - the peak memory of receiving 5,000 forms and of moving 10,000, each in a process of its own;
 //  - "Receive submissions" of 5,000 forms (messages kept at the server) beside mpop fetching the
 //    same mailbox into an mbox on tmpfs, alternating runs.
@@ -22,6 +23,7 @@
 #include "submissions/operator/OperatorController.h"
 #include "submissions/operator/OperatorState.h"
 #include "submissions/operator/SubmissionDisposal.h"
+#include "submissions/operator/SubmissionListView.h"
 #include "submissions/operator/SubmissionReceiver.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -276,28 +279,71 @@ BENCHMARK(BM_MoveToDatabase)
     ->Args({2 * BaseRecords(), 1})->Args({2 * BaseRecords(), 10000})
     ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+constexpr int OpenForms = 100'000;
+constexpr int ScreenRows = 40;
+
+// Opens operator mode and makes the rows of a first screen, as the list does when it is painted
+// (it makes a row only when it shows it); its time in ms, or a negative value.
+double OpenWithFirstScreen(OperatorRig& rig)
+{
+    rig.list.rowsOnDemand = true;
+    QElapsedTimer clock;
+    clock.start();
+    rig.commands.Run(QStringLiteral("actMainWork01"));
+    qsizetype shown = 0;
+    for (qsizetype row = 0; row < std::min<qsizetype>(ScreenRows, rig.list.shownCount); ++row)
+        shown += SubmissionRowAt(rig.op, row).email.isEmpty() ? 0 : 1;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const bool opened = rig.op.IsOpen && rig.list.shownCount == OpenForms && shown == ScreenRows;
+    return opened ? ms : -1;
+}
+
 void BM_OpenOperatorMode(benchmark::State& state)
 {
     const ScaleProfile& profile = Profile(state.range(0));
-    constexpr int Forms = 100'000;
-    profile.SaveWaiting(WaitingSubmissions(profile.id, Forms), WaitingReplies(profile.id, Forms, 5));
+    profile.SaveWaiting(WaitingSubmissions(profile.id, OpenForms), WaitingReplies(profile.id, OpenForms, 5));
     OperatorRig rig(profile);
     std::vector<double> times;
     for (auto _ : state) {
-        const double ms = rig.Timed(QStringLiteral("actMainWork01"));
-        if (!rig.op.IsOpen || rig.list.rows.size() != Forms) {
+        const double ms = OpenWithFirstScreen(rig);
+        if (ms < 0) {
             state.SkipWithError("operator mode did not open");
             return;
         }
         times.push_back(ms);
     }
     profile.SaveWaiting({}, {});
+    state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
     Report({QStringLiteral("open operator mode, 100,000 forms, 20,000 replies, %1").arg(Records(state.range(0))),
             Median(times), QStringLiteral("ms"), QString(), QStringLiteral("<= 300 ms"), Median(times) <= 300,
             QStringLiteral("open operator mode"), state.range(0)});
 }
 BENCHMARK(BM_OpenOperatorMode)->Arg(BaseRecords())->Arg(2 * BaseRecords())
     ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The peak memory of opening operator mode with 100,000 forms and 20,000 replies, in a child.
+void BM_OpenPeakMemory(benchmark::State& state)
+{
+    QMap<QString, double> values;
+    for (auto _ : state) {
+        QString error;
+        values = RunChild({QStringLiteral("open"), QString::number(BaseRecords())}, error);
+        if (values.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    const double peakMb = values.value(QStringLiteral("peak_kb")) / 1024;
+    const double formsMb = values.value(QStringLiteral("forms_bytes")) / (1024 * 1024);
+    state.counters["peak_MB"] = peakMb;
+    state.counters["forms_MB"] = formsMb;
+    Report({QStringLiteral("peak memory, open operator mode, 100,000 forms, 20,000 replies"), peakMb, QStringLiteral("MB"),
+            QStringLiteral("submtemp.vdb and repltemp.vdb %1 MB").arg(formsMb, 0, 'f', 1),
+            QStringLiteral("<= 64 MB + forms"), values.value(QStringLiteral("peak_known")) > 0 && peakMb <= 64 + formsMb,
+            {}, 0});
+}
+BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The peak memory of one command, measured in a child process (see ChildMain).
 void BM_PeakMemory(benchmark::State& state)
@@ -413,10 +459,44 @@ void BM_Receive5000BesideMpop(benchmark::State& state)
 }
 BENCHMARK(BM_Receive5000BesideMpop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
-// A child run: "receive RECORDS PORT" or "archive RECORDS". Prints peak_kb (above the memory held
-// right before the command), peak_known and forms_bytes.
+// A child run of "open RECORDS": opening operator mode with 100,000 forms and 20,000 replies.
+int OpenChild(const QStringList& arguments)
+{
+    ArchiveSize size = ArchiveSizeFromEnvironment();
+    const qint64 records = arguments.value(1).toLongLong();
+    size.keptBytes = size.records > 0 ? size.keptBytes * records / size.records : 0;
+    size.records = records;
+    const ScaleProfile profile = PrepareProfile(size);
+    profile.SaveWaiting(WaitingSubmissions(profile.id, OpenForms), WaitingReplies(profile.id, OpenForms, 5));
+    const double formsBytes = double(QFileInfo(profile.File(QStringLiteral("submtemp.vdb"))).size()
+                                     + QFileInfo(profile.File(QStringLiteral("repltemp.vdb"))).size());
+    long peak = 0;
+    bool known = false;
+    double ms = 0;
+    {
+        OperatorRig rig(profile);
+        const MemoryProbe probe;
+        ms = OpenWithFirstScreen(rig);
+        peak = probe.PeakAboveStartKb();
+        known = probe.PeakKnown();
+    }
+    profile.SaveWaiting({}, {});
+    if (ms < 0) {
+        std::fprintf(stderr, "operator mode did not open\n");
+        return 1;
+    }
+    PrintChildValue("peak_kb", double(peak));
+    PrintChildValue("peak_known", known ? 1 : 0);
+    PrintChildValue("forms_bytes", formsBytes);
+    return 0;
+}
+
+// A child run: "receive RECORDS PORT", "archive RECORDS" or "open RECORDS". Prints peak_kb (above
+// the memory held right before the command), peak_known and forms_bytes.
 int ChildMain(const QStringList& arguments)
 {
+    if (arguments.value(0) == QLatin1String("open"))
+        return OpenChild(arguments);
     const bool receive = arguments.value(0) == QLatin1String("receive");
     ArchiveSize size = ArchiveSizeFromEnvironment();
     const qint64 records = arguments.value(1).toLongLong();

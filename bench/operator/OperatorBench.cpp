@@ -156,17 +156,24 @@ BENCHMARK(BM_SelectAllAndMoveToDatabase)->Unit(benchmark::kMillisecond)->Iterati
 // The list page itself (model/view) filled with 100,000 rows, then every check box set.
 void BM_ListPageFillAndCheckAll(benchmark::State& state)
 {
-    QList<SubmissionRow> rows;
+    LineList rows;
     rows.reserve(kSubmissions);
-    for (int i = 0; i < kSubmissions; ++i)
-        rows.append({QStringLiteral("visitor%1@example.org").arg(i), QStringLiteral("Visitor %1").arg(i), i % 5 == 0});
+    for (int i = 0; i < kSubmissions; ++i) {
+        RMailUnitIn form;
+        form.Id = QStringLiteral("<%1@example.org>").arg(i);
+        form.Email = QStringLiteral("visitor%1@example.org").arg(i);
+        form.Name = QStringLiteral("Visitor %1").arg(i);
+        form.Replied = i % 5 == 0 ? QStringLiteral("yes") : QStringLiteral("no");
+        rows.append(EncodeRecord(form));
+    }
     TSubmissionListPage page{QIcon(), QIcon(), QIcon()};
     OperatorState op;
+    op.SubmissionList = rows;
     page.resize(600, 400);
     page.show();
     for (auto _ : state) {
         op.Checked.assign(kSubmissions, 0);
-        page.ShowSubmissionRows(rows, op);
+        page.ShowSubmissionRows(op);
         page.SelectSubmissionRow(kSubmissions - 1);
         op.Checked.assign(kSubmissions, 1);
         page.ChecksChanged();

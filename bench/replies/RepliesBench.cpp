@@ -48,7 +48,7 @@ public:
     void CloseProgress() override {}
     bool CancelRequested() const override { return false; }
     QString GetAnswer(const QString&, const QString&, const QString&) override { return QStringLiteral("ok"); }
-    void ShowSubmissionRows(const QList<SubmissionRow>&, OperatorState&) override {}
+    void ShowSubmissionRows(OperatorState&) override {}
     void ChecksChanged() override {}
     void SelectSubmissionRow(int) override {}
     void SetListEmail(const QString&) override {}

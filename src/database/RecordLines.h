@@ -14,7 +14,7 @@
 //
 // Lines end at CR LF, a lone CR or a lone LF, as everywhere in the store.
 
-#include "database/LineStartTable.h"
+#include "foundation/LineStartTable.h"
 #include "foundation/RecordKinds.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "database/SeenEmails.h"
 
-#include "database/LineStartTable.h"
+#include "foundation/LineStartTable.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // packed start positions of the table beyond the range of their low part. Files read in blocks:
 // every line handed once while the file is read (a line or a CR LF cut by a block border, a file
 // that grows during the read), and a line start looked for in ranges widening around a place.
-#include "database/LineStartTable.h"
+#include "foundation/LineStartTable.h"
 #include "database/RecordLines.h"
 #include "foundation/StoreError.h"
 

@@ -259,7 +259,7 @@ TEST_P(EmailCorrectionTest, CorrectsEmailBodySectionAndReplies)
     RMailUnitIn m2 = DecodeRecord<RMailUnitIn>(op.SubmissionList[1]);
     m2.Body = c.body;
     m2.Name = QStringLiteral("v2@x.org");
-    op.SubmissionList[1] = EncodeRecord(m2);
+    op.SubmissionList.Replace(1, EncodeRecord(m2));
     ShowForm(1);
     emailDialog.answers = {c.typed};
 

@@ -18,9 +18,13 @@ namespace velmora::test {
 
 class RecordingSubmissionList : public SubmissionListView {
 public:
-    void ShowSubmissionRows(const QList<SubmissionRow>& shown, OperatorState& shownState) override
+    // Makes every row at once, as a list that shows all of them would (unless rowsOnDemand).
+    void ShowSubmissionRows(OperatorState& shownState) override
     {
-        rows = shown;
+        rows.clear();
+        shownCount = shownState.SubmissionList.size();
+        for (qsizetype i = 0; i < shownCount && !rowsOnDemand; ++i)
+            rows.append(SubmissionRowAt(shownState, i));
         state = &shownState;
         selected = -1;
         ++fills;
@@ -49,6 +53,8 @@ public:
     void FocusSubmissionList() override { ++focusCount; }
 
     QList<SubmissionRow> rows;
+    qsizetype shownCount = 0;       // rows in the list shown
+    bool rowsOnDemand = false;      // true: rows stays empty, as a list that shows a screenful
     OperatorState* state = nullptr; // whose check boxes the list shows
     int checkRedraws = 0;
     int selected = -1;

@@ -4,6 +4,8 @@
 
 #include "submissions/operator/FormContent.h"
 
+#include <QFile>
+
 namespace velmora::test {
 namespace {
 
@@ -327,6 +329,104 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"MarkupStaysText", {FieldLine("name")}, "<!name><b>x</b><script></!name>",
                     "name : <b>x</b><script>\ndate : 3/14/2026\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// submtemp.vdb as other programs may leave it: the list opens as the store reads the file, and
+// the next command writes every line back with CR LF, leaving damaged lines as they were.
+class StoredFileEdges : public OperatorFixture {
+protected:
+    static void WriteRawSubmissions(const QByteArray& bytes)
+    {
+        ASSERT_TRUE(EnsureProfileFolder(ProfileId));
+        QFile file(ProfileFilePath(ProfileId, StoreFileName::SubmTemp));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QByteArray StoredBytes()
+    {
+        QFile file(ProfileFilePath(ProfileId, StoreFileName::SubmTemp));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    static QByteArray Line(const QString& id, const QString& email)
+    {
+        return EncodeRecord(Submission(id, email)).toUtf8();
+    }
+    void RemoveRows(const QSet<int>& rows)
+    {
+        list.Check(rows);
+        ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList05")));
+        EXPECT_EQ(MessageTexts().size(), 1) << MessageTexts().join(u'|').toStdString(); // the confirmation only
+        EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
+    }
+};
+
+TEST_F(StoredFileEdges, LoneLineEndsAndALastLineWithoutEndOpenAndAreWrittenBackWithCrLf)
+{
+    WriteUsableProfile();
+    const QByteArray m1 = Line(QStringLiteral("m1"), QStringLiteral("a@x.org"));
+    const QByteArray m2 = Line(QStringLiteral("m2"), QStringLiteral("b@x.org"));
+    const QByteArray m3 = Line(QStringLiteral("m3"), QStringLiteral("c@x.org"));
+    WriteRawSubmissions(m1 + "\n" + m2 + "\r" + m3);
+    OpenOperatorMode();
+    EXPECT_EQ(op.SubmissionList, StoredLines(StoreFileName::SubmTemp));
+    ASSERT_EQ(list.rows.size(), 3);
+    EXPECT_EQ(list.rows[2], (SubmissionRow{QStringLiteral("c@x.org"), QStringLiteral("c@x.org"), false}));
+
+    RemoveRows({1});
+    EXPECT_EQ(StoredBytes(), m1 + "\r\n" + m3 + "\r\n");
+    EXPECT_EQ(list.rows.size(), 2);
+}
+
+TEST_F(StoredFileEdges, DamagedLinesInTheMiddleAreListedKeptAndFailOnlyWhenShown)
+{
+    WriteUsableProfile();
+    const QByteArray m1 = Line(QStringLiteral("m1"), QStringLiteral("a@x.org"));
+    QByteArray badDate = Line(QStringLiteral("m2"), QStringLiteral("b@x.org"));
+    badDate.replace("3/14/2026 9:26:53 AM", "not a date");
+    const QByteArray cut = Line(QStringLiteral("m3"), QStringLiteral("c@x.org")).left(30);
+    const QByteArray m4 = Line(QStringLiteral("m4"), QStringLiteral("d@x.org"));
+    WriteRawSubmissions(m1 + "\r\n" + badDate + "\r\n" + cut + "\r\n" + m4 + "\r\n");
+    OpenOperatorMode();
+    ASSERT_EQ(list.rows.size(), 4);
+    EXPECT_EQ(list.rows[1].email, QStringLiteral("b@x.org"));
+    EXPECT_EQ(list.rows[2], SubmissionRow()); // a line cut short reads as a cleared record
+    EXPECT_EQ(list.rows[3].email, QStringLiteral("d@x.org"));
+
+    Choose(1);
+    EXPECT_EQ(list.email, QStringLiteral("b@x.org"));
+    EXPECT_THROW(commands.Run(QStringLiteral("actSubmRev01")), ConversionError);
+    Choose(3);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmRev01")));
+    EXPECT_EQ(op.CurrentSubmission.Id, QStringLiteral("m4"));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList02")));
+
+    messages.calls.clear();
+    RemoveRows({0, 3});
+    EXPECT_EQ(StoredBytes(), badDate + "\r\n" + cut + "\r\n");
+}
+
+// The list in memory is the file as it was opened (its bytes are held, never mapped): a file
+// shortened or rewritten outside meanwhile neither changes the rows nor breaks a command, which
+// writes the list as shown.
+TEST_F(StoredFileEdges, AFileChangedOutsideAfterOpeningLeavesTheListAsShown)
+{
+    WriteUsableProfile();
+    const QByteArray m1 = Line(QStringLiteral("m1"), QStringLiteral("a@x.org"));
+    const QByteArray m2 = Line(QStringLiteral("m2"), QStringLiteral("b@x.org"));
+    const QByteArray m3 = Line(QStringLiteral("m3"), QStringLiteral("c@x.org"));
+    WriteRawSubmissions(m1 + "\r\n" + m2 + "\r\n" + m3 + "\r\n");
+    OpenOperatorMode();
+    WriteRawSubmissions(QByteArray());
+    EXPECT_EQ(SubmissionRowAt(op, 2).email, QStringLiteral("c@x.org"));
+    WriteRawSubmissions(Line(QStringLiteral("m9"), QStringLiteral("z@x.org")) + "\r\n");
+    Choose(1);
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmRev01")));
+    EXPECT_EQ(op.CurrentSubmission.Email, QStringLiteral("b@x.org"));
+    ASSERT_TRUE(commands.Run(QStringLiteral("actSubmList02")));
+
+    messages.calls.clear();
+    RemoveRows({0});
+    EXPECT_EQ(StoredBytes(), m2 + "\r\n" + m3 + "\r\n");
+}
 
 TEST(FormContentColours, LabelsBoldValuesRegularAndUnknownSectionsGrey)
 {

@@ -1,6 +1,7 @@
 // The operator windows on their own: the list model and page (check boxes, icons, selection
 // signals), the form view (styles, colours, values as plain text), the e-mail dialog (blank box
 // refused, dialog stays open) and the loading window.
+#include "foundation/RecordCodec.h"
 #include "shell/ShellTestDoubles.h"
 #include "submissions/operator/FormContent.h"
 #include "submissions/operator/OperatorState.h"
@@ -35,12 +36,22 @@ QIcon Swatch(Qt::GlobalColor colour)
     return QIcon(pixmap);
 }
 
-// Shows rows on the page as the operator controller does: one cleared check box per row, kept in
-// the state.
+// Shows rows on the page as the operator controller does: one waiting form per row and one
+// cleared check box per row, kept in the state.
 void Show(TSubmissionListPage& page, OperatorState& op, const QList<SubmissionRow>& rows)
 {
+    LineList lines;
+    for (const SubmissionRow& row : rows) {
+        RMailUnitIn form;
+        form.Id = QStringLiteral("<%1>").arg(lines.size());
+        form.Email = row.email;
+        form.Name = row.name;
+        form.Replied = row.replied ? QStringLiteral("yes") : QStringLiteral("no");
+        lines.append(EncodeRecord(form));
+    }
+    op.SubmissionList = lines;
     op.Checked.assign(static_cast<size_t>(rows.size()), 0);
-    page.ShowSubmissionRows(rows, op);
+    page.ShowSubmissionRows(op);
 }
 
 QList<int> ShownChecks(const SubmissionListModel& model)

@@ -133,9 +133,8 @@ private:
             return Exit::NotOpened;
         report_.Line(Report::Opened, {QStringLiteral("operator"), QString::number(s_.op.SubmissionList.size()),
                                       QString::number(s_.op.ReplyList.size())});
-        for (const auto& [lines, path] : {std::pair{&s_.op.SubmissionList, &s_.op.SubmTempPath},
-                                          std::pair{&s_.op.ReplyList, &s_.op.ReplTempPath}})
-            ReportMismatch(*lines, *path);
+        ReportMismatch(s_.op.SubmissionList, s_.op.SubmTempPath);
+        ReportMismatch(s_.op.ReplyList, s_.op.ReplTempPath);
         return 0;
     }
 

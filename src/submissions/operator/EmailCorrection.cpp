@@ -94,8 +94,8 @@ void EmailCorrection::Apply(const QString& newEmail)
     RMailUnitIn submission = state_.CurrentSubmission;
     submission.Email = newEmail;
     submission.Body = BodyWithEmail(submission.Body, newEmail);
-    LineList submissions = state_.SubmissionList;
-    submissions[state_.CurrentFormIndex] = EncodeRecord(submission);
+    OperatorLines submissions = state_.SubmissionList;
+    submissions.Replace(state_.CurrentFormIndex, EncodeRecord(submission));
 
     LineList replies = state_.ReplyList;
     bool repliesChanged = false;
@@ -110,7 +110,7 @@ void EmailCorrection::Apply(const QString& newEmail)
 
     // The submission and its replies change together, and memory only after the files.
     StoreCommit commit(state_.ProfileFolder);
-    commit.ReplaceLines(state_.SubmTempPath, submissions);
+    commit.Replace(state_.SubmTempPath, submissions.Joined());
     if (repliesChanged)
         commit.ReplaceLines(state_.ReplTempPath, replies);
     CommitOperatorFiles(state_, commit);

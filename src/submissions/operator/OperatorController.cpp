@@ -17,6 +17,8 @@
 #include "submissions/operator/ReplyLinks.h"
 #include "submissions/operator/SubmissionListView.h"
 
+#include <map>
+
 namespace velmora {
 
 namespace {
@@ -166,7 +168,7 @@ void OperatorController::LoadLists(OperatorState& loaded)
     loaded.ReplTempPath = ProfileFilePath(id, StoreFileName::ReplTemp);
     loaded.ReplPermPath = ProfileFilePath(id, StoreFileName::ReplPerm);
     loaded.DbMainPath = ProfileFilePath(id, StoreFileName::DbMain);
-    loaded.SubmissionList = LoadSubmissions(id);
+    loaded.SubmissionList = OperatorLines::Load(loaded.SubmTempPath);
     loaded.ReplyList = LoadReplies(id);
 }
 
@@ -175,42 +177,46 @@ void OperatorController::MarkRepliedForms(OperatorState& loaded)
     if (loaded.SubmissionList.isEmpty() || loaded.ReplyList.isEmpty())
         return;
     // One index of the replies, then one pass over the submissions. A "yes" is never reset.
-    // Only lines whose Id (the text before the first terminator) has a reply are decoded.
+    // Only lines whose Id (the text before the first terminator) has a reply and whose row does
+    // not show the reply yet are decoded; the changed lines are put back in one pass.
     const ReplyLinks links(loaded.ReplyList);
-    for (QString& line : loaded.SubmissionList) {
-        const qsizetype end = line.indexOf(FieldTerminator);
-        if (end < 0 || !links.HasReply(line.left(end)))
+    const OperatorLines& lines = loaded.SubmissionList;
+    std::map<qsizetype, QString> marked;
+    LinePieces pieces;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines.LineBytes(i);
+        const qsizetype end = line.indexOf(FieldTerminator.toLatin1());
+        if (end < 0 || !links.HasReply(lines.Text(line.first(end))))
             continue;
-        RMailUnitIn submission = DecodeRecord<RMailUnitIn>(line);
+        if (lines.Pieces(i, SubmissionPiece::Count, pieces) && pieces[SubmissionPiece::Replied] == QByteArrayView("yes"))
+            continue; // marked already
+        RMailUnitIn submission = DecodeRecord<RMailUnitIn>(lines.at(i));
         if (submission.Replied != Yes && links.HasReply(submission.Id)) {
             submission.Replied = Yes;
-            line = EncodeRecord(submission);
+            marked.emplace(i, EncodeRecord(submission));
         }
     }
+    loaded.SubmissionList.ReplaceMany(marked);
 }
 
 void OperatorController::RebuildList()
 {
     ports_.list.SetListEmail(QString());
     // Every rebuild clears the check boxes: a bulk command acts only on forms checked on the list
-    // as it now stands, never on checks set before a receive, a reply or a removal.
-    QList<SubmissionRow> rows;
-    rows.reserve(state_.SubmissionList.size());
-    for (const QString& line : std::as_const(state_.SubmissionList)) {
-        const auto submission = DecodeRecord<RMailUnitIn>(line);
-        rows.append({submission.Email, submission.Name, submission.Replied == Yes});
-    }
-    state_.Checked.assign(static_cast<size_t>(rows.size()), 0);
-    ports_.list.ShowSubmissionRows(rows, state_);
+    // as it now stands, never on checks set before a receive, a reply or a removal. The list makes
+    // each row from its line when it shows it.
+    state_.Checked.assign(static_cast<size_t>(state_.SubmissionList.size()), 0);
+    ports_.list.ShowSubmissionRows(state_);
     // An index that no longer points into the list leaves no form current.
     if (!state_.HasCurrentForm())
         state_.CurrentFormIndex = -1;
     SetCounters();
     ports_.list.SelectSubmissionRow(state_.CurrentFormIndex);
     if (state_.HasCurrentForm()) {
-        ports_.list.SetListEmail(rows[state_.CurrentFormIndex].email);
+        const SubmissionRow current = SubmissionRowAt(state_, state_.CurrentFormIndex);
+        ports_.list.SetListEmail(current.email);
         // A reply written or deleted in the form view shows on its marker at once.
-        ports_.form.SetReplyMarkerVisible(rows[state_.CurrentFormIndex].replied);
+        ports_.form.SetReplyMarkerVisible(current.replied);
     }
 }
 
@@ -230,7 +236,7 @@ void OperatorController::OnListClicked(int row)
     ports_.list.SetListEmail(QString());
     SetCounters();
     if (state_.HasCurrentForm())
-        ports_.list.SetListEmail(DecodeRecord<RMailUnitIn>(state_.SubmissionList[state_.CurrentFormIndex]).Email);
+        ports_.list.SetListEmail(SubmissionRowAt(state_, state_.CurrentFormIndex).email);
 }
 
 void OperatorController::ShowList()
@@ -331,7 +337,7 @@ void OperatorController::MoveTo(int index)
     state_.CurrentFormIndex = index;
     ReselectInList();
     // After a rebuild that selects a row the e-mail strip shows that row's address.
-    ports_.list.SetListEmail(DecodeRecord<RMailUnitIn>(state_.SubmissionList[index]).Email);
+    ports_.list.SetListEmail(SubmissionRowAt(state_, index).email);
     ports_.view.SetModeTitle(QStringLiteral("CURRENT FORM : #%1").arg(index + 1));
     ShowCurrentFormDetails();
     SetCounters();

@@ -1,11 +1,13 @@
 #pragma once
 // The state of operator mode, held from "Profile operator" until "Back to beginning". Every
 // operator command reads and writes it; the lists hold record lines exactly as stored and a
-// command decodes a line when it needs the record.
+// command decodes a line when it needs the record. The waiting forms stay the file's bytes
+// (OperatorLines): up to 100,000 of them, each decoded only when shown or acted on.
 
 #include "foundation/RecordKinds.h"
 #include "foundation/SettingsList.h"
 #include "foundation/StoreFile.h"
+#include "submissions/operator/OperatorLines.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +26,7 @@ struct OperatorState {
     RSMTPHost OutgoingRoute;            // the default outgoing route (server or mail agent)
     LineList TemplateList;              // rtlist.vdb (RReplyUnit)
     int DefaultTemplateIndex = -1;      // last template whose Default is "yes", or -1
-    LineList SubmissionList;            // submtemp.vdb (RMailUnitIn), in file order
+    OperatorLines SubmissionList;       // submtemp.vdb (RMailUnitIn), in file order
     std::vector<char> Checked;          // one check box per line of SubmissionList, as the list shows
     LineList KeptSubmissionList;        // lines bound for submperm.vdb
     LineList ReplyList;                 // repltemp.vdb (RMailUnitOut)

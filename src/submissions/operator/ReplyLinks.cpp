@@ -4,11 +4,31 @@
 
 
 namespace velmora {
+namespace {
+
+constexpr qsizetype MailOutPieces = 14;
+
+// The SubmissionId (the second piece) DecodeRecord<RMailUnitOut> gives the line, empty for a line
+// that is no whole record, without decoding its other thirteen pieces.
+QString SubmissionIdOf(const QString& line)
+{
+    const QStringView text(line);
+    if (text.isEmpty() || text.back() != FieldTerminator || text.count(FieldTerminator) < MailOutPieces)
+        return {};
+    const qsizetype start = text.indexOf(FieldTerminator) + 1;
+    const qsizetype end = text.indexOf(FieldTerminator, start);
+    QString id = text.sliced(start, end - start).toString();
+    id.replace(LineBreakMark, QLatin1String("\r\n"));
+    return id;
+}
+
+} // namespace
 
 ReplyLinks::ReplyLinks(const LineList& replies)
 {
+    indices_.reserve(replies.size());
     for (qsizetype i = 0; i < replies.size(); ++i)
-        indices_[DecodeRecord<RMailUnitOut>(replies[i]).SubmissionId].append(i);
+        indices_[SubmissionIdOf(replies[i])].append(i);
 }
 
 bool ReplyLinks::MarkLastReply(const QString& submissionId)

@@ -14,8 +14,8 @@ namespace velmora {
 
 class ReplyLinks {
 public:
-    // Indexes the SubmissionId of every reply line. Throws ConversionError for a line that does
-    // not decode.
+    // Indexes the SubmissionId of every reply line, as the record codec reads it (a line that is
+    // no whole record has an empty one).
     explicit ReplyLinks(const LineList& replies);
 
     // True when at least one reply belongs to the submission.

@@ -117,16 +117,11 @@ void SubmissionDisposal::Discard(const QList<int>& indices, Disposal disposal)
             archived.append(EncodeRecord(ArchiveRecord(submission)));
         replies.MarkLastReply(submission.Id);
     }
-    LineList submissions;
-    submissions.reserve(state_.SubmissionList.size() - indices.size());
-    for (qsizetype i = 0; i < state_.SubmissionList.size(); ++i) {
-        if (!removed[size_t(i)])
-            submissions.append(state_.SubmissionList[i]);
-    }
+    OperatorLines submissions = state_.SubmissionList.Without(removed);
     // One commit: the forms leave submtemp.vdb, their replies repltemp.vdb and their records are
     // added at the end of dbmain.vdb (never read here) together, or nothing changes.
     StoreCommit commit(state_.ProfileFolder);
-    commit.ReplaceLines(state_.SubmTempPath, submissions);
+    commit.Replace(state_.SubmTempPath, submissions.Joined());
     LineList kept;
     if (replies.AnyMarked()) {
         kept = replies.Remaining(state_.ReplyList);

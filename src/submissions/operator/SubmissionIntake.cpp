@@ -73,13 +73,13 @@ RMailUnitIn SubmissionIntake::ToSubmission(const TMailUnit& unit)
     return submission;
 }
 
-void SubmissionIntake::IndexWaiting(const LineList& lines, const QSet<QString>& ids)
+void SubmissionIntake::IndexWaiting(const OperatorLines& lines, const QSet<QString>& ids)
 {
     // Up to 100,000 waiting forms: only the lines with one of the Ids are decoded.
-    for (const QString& line : lines) {
-        const QString id = IdOf(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString id = lines.Key(i);
         if (!id.isEmpty() && ids.contains(id))
-            stored_[id].waiting.append(DecodeRecord<RMailUnitIn>(line));
+            stored_[id].waiting.append(DecodeRecord<RMailUnitIn>(lines.at(i)));
     }
 }
 

@@ -27,6 +27,7 @@
 
 namespace velmora {
 
+class OperatorLines;
 struct OperatorState;
 
 class SubmissionIntake {
@@ -56,7 +57,7 @@ private:
         QList<QStringList> archived;  // the pieces of dbmain.vdb records with this Id
     };
 
-    void IndexWaiting(const LineList& lines, const QSet<QString>& ids);
+    void IndexWaiting(const OperatorLines& lines, const QSet<QString>& ids);
     void IndexArchived(const QString& dbMainPath, const QSet<QString>& ids);
     [[nodiscard]] bool IsStored(const QString& id) const { return stored_.contains(id); }
     [[nodiscard]] bool SameFormStored(const RMailUnitIn& received) const;

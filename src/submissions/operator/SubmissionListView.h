@@ -18,12 +18,18 @@ struct SubmissionRow {
     bool operator==(const SubmissionRow&) const = default;
 };
 
+// The row of the list for the line at index of state.SubmissionList, as the record codec reads
+// the line, without decoding the pieces the row does not show (a line that is no whole record
+// shows blank; its date is read only when the form is shown). Empty for an index outside the list.
+[[nodiscard]] SubmissionRow SubmissionRowAt(const OperatorState& state, qsizetype index);
+
 class SubmissionListView {
 public:
     virtual ~SubmissionListView() = default;
-    // Replaces every row (nothing selected); the check boxes read and write state.Checked, one per
+    // Replaces every row by one per line of state.SubmissionList (nothing selected); a row is made
+    // with SubmissionRowAt when it is shown. The check boxes read and write state.Checked, one per
     // row.
-    virtual void ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state) = 0;
+    virtual void ShowSubmissionRows(OperatorState& state) = 0;
     // The check boxes changed in state.Checked.
     virtual void ChecksChanged() = 0;
     // Selects the row (-1: no selection) and scrolls it into view.

@@ -109,10 +109,10 @@ void SubmissionReceiver::Store(const TMailUnitList& units)
     const SubmissionIntake intake(state_, units);
     const LineList added = intake.NewLines();
     if (!added.isEmpty()) {
-        LineList lines = state_.SubmissionList;
+        OperatorLines lines = state_.SubmissionList;
         lines.append(added);
         StoreCommit commit(state_.ProfileFolder);
-        commit.ReplaceLines(state_.SubmTempPath, lines);
+        commit.Replace(state_.SubmTempPath, lines.Joined());
         // Until the server has deleted them, these forms are listed as stored: a run cut short
         // before its deletions must not store them again later (after they were archived and
         // their records deleted, say).

@@ -9,23 +9,28 @@ SubmissionListModel::SubmissionListModel(QIcon withoutReply, QIcon replied, QObj
 {
 }
 
-void SubmissionListModel::SetRows(const QList<SubmissionRow>& rows, OperatorState* state)
+void SubmissionListModel::SetRows(OperatorState* state)
 {
     beginResetModel();
-    rows_ = rows;
     state_ = state;
+    rowCount_ = state ? int(state->SubmissionList.size()) : 0;
     endResetModel();
 }
 
 void SubmissionListModel::ChecksChanged()
 {
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {Qt::CheckStateRole});
+    if (rowCount_ > 0)
+        emit dataChanged(index(0, 0), index(rowCount_ - 1, 0), {Qt::CheckStateRole});
+}
+
+SubmissionRow SubmissionListModel::Row(int row) const
+{
+    return state_ && row >= 0 && row < rowCount_ ? SubmissionRowAt(*state_, row) : SubmissionRow();
 }
 
 int SubmissionListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 int SubmissionListModel::columnCount(const QModelIndex& parent) const
@@ -35,17 +40,18 @@ int SubmissionListModel::columnCount(const QModelIndex& parent) const
 
 QVariant SubmissionListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size())
+    if (!index.isValid() || index.row() >= rowCount_)
         return {};
-    const SubmissionRow& row = rows_[index.row()];
     const bool caption = index.column() == 0;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
+        const SubmissionRow row = Row(index.row());
         return caption ? row.email : row.name;
+    }
     case Qt::DecorationRole:
-        return caption ? QVariant(row.replied ? replied_ : withoutReply_) : QVariant();
+        return caption ? QVariant(Row(index.row()).replied ? replied_ : withoutReply_) : QVariant();
     case Qt::CheckStateRole:
         return caption ? QVariant(state_ && state_->IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     default:
@@ -55,7 +61,7 @@ QVariant SubmissionListModel::data(const QModelIndex& index, int role) const
 
 bool SubmissionListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !state_ || !index.isValid() || index.column() != 0 || index.row() >= rows_.size()
+    if (role != Qt::CheckStateRole || !state_ || !index.isValid() || index.column() != 0 || index.row() >= rowCount_
         || size_t(index.row()) >= state_->Checked.size())
         return false;
     state_->Checked[size_t(index.row())] = value.value<Qt::CheckState>() == Qt::Checked ? 1 : 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The rows of the list of submitted forms as a table model: column 0 "E-mail" (check box and the
-// reply icon), column 1 "Name of submitter". The check boxes are those of the state
-// (OperatorState::Checked); checking or clearing every row is one change signal.
+// reply icon), column 1 "Name of submitter". One row per line of the state's SubmissionList as it
+// stood at the last SetRows; a row is made from its line (SubmissionRowAt) when the view asks for
+// it, so 100,000 waiting forms cost nothing until they are on screen. The check boxes are those of
+// the state (OperatorState::Checked); checking or clearing every row is one change signal.
 
 #include "submissions/operator/SubmissionListView.h"
 
@@ -17,11 +19,13 @@ class SubmissionListModel : public QAbstractTableModel {
 public:
     SubmissionListModel(QIcon withoutReply, QIcon replied, QObject* parent = nullptr);
 
-    // The rows shown; the check boxes read and write state->Checked (nullptr: none checked).
-    void SetRows(const QList<SubmissionRow>& rows, OperatorState* state);
+    // One row per line of state->SubmissionList (nullptr: no rows); the check boxes read and write
+    // state->Checked.
+    void SetRows(OperatorState* state);
     // The check boxes changed in the state.
     void ChecksChanged();
-    [[nodiscard]] const QList<SubmissionRow>& Rows() const { return rows_; }
+    // The row as shown; empty outside the list.
+    [[nodiscard]] SubmissionRow Row(int row) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,8 +35,8 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<SubmissionRow> rows_;
     OperatorState* state_ = nullptr;
+    int rowCount_ = 0;
     QIcon withoutReply_;
     QIcon replied_;
 };

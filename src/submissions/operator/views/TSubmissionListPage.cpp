@@ -123,10 +123,10 @@ void TSubmissionListPage::ReportSelection()
     emit rowChosen(rows.isEmpty() ? -1 : rows.first().row());
 }
 
-void TSubmissionListPage::ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state)
+void TSubmissionListPage::ShowSubmissionRows(OperatorState& state)
 {
     selecting_ = true;
-    model_->SetRows(rows, &state);
+    model_->SetRows(&state);
     selecting_ = false;
     FitEmailColumn();
 }

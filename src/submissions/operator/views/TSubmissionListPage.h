@@ -20,7 +20,7 @@ class TSubmissionListPage : public QWidget, public SubmissionListView {
 public:
     TSubmissionListPage(const QIcon& withoutReply, const QIcon& replied, const QIcon& correct, QWidget* parent = nullptr);
 
-    void ShowSubmissionRows(const QList<SubmissionRow>& rows, OperatorState& state) override;
+    void ShowSubmissionRows(OperatorState& state) override;
     void ChecksChanged() override;
     void SelectSubmissionRow(int row) override;
     void SetListEmail(const QString& email) override;
