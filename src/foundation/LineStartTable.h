@@ -4,9 +4,9 @@
 // which on a high part holds. A buffer below 4 GiB has one run, so a million lines cost 4 MB; a
 // larger buffer (or lines of it in any order) stays correct, at worst one run a line.
 
-#include <QtGlobal>
+#include "foundation/LargePages.h"
 
-#include <sys/mman.h>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,21 +16,6 @@
 #include <vector>
 
 namespace velmora {
-
-// Asks the system to back an array of this many bytes, not yet written, with large pages: a
-// table of millions of entries then costs a few hundred page faults instead of thousands, and
-// fewer TLB misses when it is read. Smaller arrays are left as they are; the advice may be ignored.
-inline void AdviseLargePages(const void* data, size_t bytes)
-{
-    constexpr std::uintptr_t Page = 4096;
-    constexpr size_t Least = size_t(4) << 20;
-    if (data == nullptr || bytes < Least)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + Page - 1) & ~(Page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Page - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 template <class Low = std::uint32_t>
 class LineStartTable {

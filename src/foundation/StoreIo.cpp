@@ -1,6 +1,7 @@
 // Counted system calls of the store, with the fault seam the tests use.
 
 #include "foundation/StoreIo.h"
+#include "foundation/LargePages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,27 +12,11 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
 namespace {
-
-// Asks for huge pages under a large buffer before it is first written: reading a file of tens of
-// megabytes into 4 KiB pages costs a page fault every 4 KiB, in the read and again at the first
-// pass over the bytes, which was most of the time of opening 100,000 waiting forms. Only the
-// whole 2 MiB blocks inside the buffer are advised; a refusal changes nothing.
-void AdviseHugePages(char* data, qsizetype size)
-{
-    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-    if (size < qsizetype(4 * Huge))
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(Huge - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 std::atomic<int> stepsTaken{0};
 std::atomic<int> failingStep{0};
@@ -265,7 +250,9 @@ ReadResult ReadAll(const QString& path)
     }
     const std::int64_t expected = opened.st_size;
     result.bytes.resize(qsizetype(expected));
-    AdviseHugePages(result.bytes.data(), result.bytes.size());
+    // Huge pages under a whole-file buffer of 8 MiB or more: its 4 KiB page faults were most of
+    // the time of opening 100,000 waiting forms.
+    AdviseLargePages(result.bytes.data(), static_cast<std::size_t>(result.bytes.size()), std::size_t(8) << 20);
     std::int64_t done = 0;
     while (done < expected) {
         const ssize_t n = ::read(fd.get(), result.bytes.data() + done, size_t(expected - done));
