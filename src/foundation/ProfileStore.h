@@ -108,8 +108,10 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool AppendKeptSubmission(const QString& profileId, const RMailUnitIn& submission);
 [[nodiscard]] bool AppendKeptReply(const QString& profileId, const RMailUnitOut& reply);
 
-// Lines with every plain password protected (pop3.vdb / smtp.vdb form); other lines unchanged.
-// Nothing when a password cannot be protected because the key file cannot be read or made.
+// Lines with every plain password protected (pop3.vdb / smtp.vdb form), and passwords sealed with
+// the key file moved into the login keyring when one answers; other lines unchanged. Nothing when
+// a password cannot be protected because no keyring took it and the key file cannot be read or
+// made.
 [[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
 [[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);
 
