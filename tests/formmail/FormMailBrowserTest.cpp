@@ -9,7 +9,7 @@
 #include "mailsupport/SmtpServer.h"
 #include "operator/OperatorFixture.h"
 
-#include "submissions/BodyFormat.h"
+#include "foundation/BodyFormat.h"
 #include "webform/WebFormGenerator.h"
 
 #include <QJsonDocument>
