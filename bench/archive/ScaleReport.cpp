@@ -1,5 +1,7 @@
 #include "bench/archive/ScaleReport.h"
 
+#include "common/DesktopSession.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ void UseBenchDataHome()
     QDir().mkpath(cache + QStringLiteral("/config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(cache + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(cache + QStringLiteral("/config")));
+    velmora::test::LeaveDesktopSession(); // the rig's server passwords stay out of the user's keyring
 }
 
 double Median(std::vector<double> values)

@@ -6,6 +6,7 @@
 #include "mailsupport/SmtpServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "foundation/PasswordVault.h"
+#include "common/DesktopSession.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -75,6 +76,7 @@ BENCHMARK(BM_Send500ImplicitTls)->Unit(benchmark::kMillisecond)->Iterations(2)->
 
 int main(int argc, char** argv)
 {
+    velmora::test::LeaveDesktopSession(); // the route's password stays out of the user's keyring
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());

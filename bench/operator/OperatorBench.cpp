@@ -7,6 +7,7 @@
 //    alone on the same mailbox, so the cost of storing can be read off.
 #include "mail/agents/EmulatedMailAgentPlatform.h"
 #include "mail/pop3/Pop3Receive.h"
+#include "common/DesktopSession.h"
 #include "common/ShellStack.h"
 #include "mailsupport/DovecotServer.h"
 #include "operator/OperatorDoubles.h"
@@ -323,6 +324,7 @@ BENCHMARK(BM_ReceiveSubmissionsWithStoring)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
+    velmora::test::LeaveDesktopSession(); // the servers' passwords stay out of the user's keyring
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,12 +1,17 @@
-// Server passwords protected with libsodium secretbox and a per-user random key kept in
-// <config>/Velmora/password.key (mode 0600, made on first use). Passwords are never logged.
+// Stored passwords: login keyring items ("kr1:<uuid>") when a keyring answers, otherwise sealed
+// with libsodium secretbox and a per-user random key kept in <config>/Velmora/password.key (mode
+// 0600, made on first use). Passwords are never logged.
 
 #include "foundation/PasswordVault.h"
+
+#include "foundation/SecretService.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <sodium.h>
 
@@ -21,6 +26,17 @@ namespace velmora {
 namespace {
 
 const QLatin1String ProtectedPrefix("enc1:");
+const QLatin1String KeyringPrefix("kr1:");
+const QLatin1String KeyringLabel("Velmora stored password");
+
+// A reference: the prefix and a UUID in its 36-character lower-case form.
+const QRegularExpression& ReferencePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("kr1:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    return pattern;
+}
+
 constexpr std::size_t KeySize = crypto_secretbox_KEYBYTES;
 using Key = std::array<unsigned char, KeySize>;
 
@@ -103,14 +119,7 @@ bool LoadKey(Key& key)
     return ReadKeyFile(path, key);
 }
 
-} // namespace
-
-QString PasswordKeyPath()
-{
-    return KeyFolder() + QStringLiteral("/password.key");
-}
-
-bool IsProtectedPassword(const QString& stored)
+bool IsSealed(const QString& stored)
 {
     if (!stored.startsWith(ProtectedPrefix))
         return false;
@@ -119,10 +128,9 @@ bool IsProtectedPassword(const QString& stored)
     return decoded && decoded.decoded.size() >= qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
 }
 
-QString ProtectPassword(const QString& plain)
+// The password sealed with the key file; empty when the key cannot be read or made.
+QString Seal(const QString& plain)
 {
-    if (plain.isEmpty() || IsProtectedPassword(plain))
-        return plain;
     Key key;
     if (!LoadKey(key))
         return {}; // never store the password in clear
@@ -137,10 +145,8 @@ QString ProtectPassword(const QString& plain)
     return ProtectedPrefix + QString::fromLatin1(sealed.toBase64());
 }
 
-QString UnprotectPassword(const QString& stored)
+QString Open(const QString& stored)
 {
-    if (!IsProtectedPassword(stored))
-        return stored;
     const QByteArray sealed = QByteArray::fromBase64(stored.sliced(ProtectedPrefix.size()).toLatin1());
     const std::size_t boxSize = std::size_t(sealed.size()) - crypto_secretbox_NONCEBYTES;
     Key key;
@@ -155,6 +161,87 @@ QString UnprotectPassword(const QString& stored)
     const QString plain = opened ? QString::fromUtf8(message) : QString();
     sodium_memzero(message.data(), std::size_t(message.size()));
     return plain;
+}
+
+// A new keyring item holding the password; empty when the keyring refused it.
+QString PutIntoKeyring(const QString& plain)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!Keyring::Store(id, KeyringLabel, plain))
+        return {};
+    return KeyringPrefix + id;
+}
+
+// A plain or sealed value moved into the keyring; empty when it stays where it is.
+QString MoveIntoKeyring(const QString& stored)
+{
+    if (!Keyring::Answers())
+        return {};
+    const bool sealed = IsSealed(stored);
+    QString plain = sealed ? Open(stored) : stored;
+    if (plain.isEmpty())
+        return {}; // a sealed value that cannot be opened is kept as it is, never lost
+    const QString reference = PutIntoKeyring(plain);
+    if (sealed)
+        plain.fill(u'\0');
+    return reference;
+}
+
+} // namespace
+
+QString PasswordKeyPath()
+{
+    return KeyFolder() + QStringLiteral("/password.key");
+}
+
+bool IsKeyringReference(const QString& stored)
+{
+    return stored.size() == KeyringPrefix.size() + 36 && ReferencePattern().match(stored).capturedStart() == 0;
+}
+
+bool IsProtectedPassword(const QString& stored)
+{
+    return IsKeyringReference(stored) || IsSealed(stored);
+}
+
+QString ProtectPassword(const QString& plain)
+{
+    if (plain.isEmpty() || IsKeyringReference(plain))
+        return plain;
+    const QString reference = MoveIntoKeyring(plain);
+    if (!reference.isEmpty())
+        return reference;
+    return IsSealed(plain) ? plain : Seal(plain);
+}
+
+QString UnprotectPassword(const QString& stored)
+{
+    if (IsKeyringReference(stored))
+        return Keyring::Lookup(stored.sliced(KeyringPrefix.size())).value_or(QString());
+    return IsSealed(stored) ? Open(stored) : stored;
+}
+
+bool PasswordsKeptInKeyring()
+{
+    return Keyring::Answers();
+}
+
+void ForgetPassword(const QString& stored)
+{
+    if (IsKeyringReference(stored))
+        (void)Keyring::Clear(stored.sliced(KeyringPrefix.size()));
+}
+
+QStringList KeyringReferencesIn(const QString& text)
+{
+    QStringList references;
+    if (!text.contains(KeyringPrefix))
+        return references;
+    QRegularExpressionMatchIterator it = ReferencePattern().globalMatch(text);
+    while (it.hasNext())
+        references.append(it.next().captured());
+    references.removeDuplicates();
+    return references;
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -28,11 +29,15 @@ std::optional<LineList> ProtectPasswords(const LineList& lines)
     for (QString& line : result) {
         try {
             R host = DecodeRecord<R>(line);
-            if (host.Password.isEmpty() || IsProtectedPassword(host.Password))
+            if (host.Password.isEmpty() || IsKeyringReference(host.Password))
                 continue;
-            host.Password = ProtectPassword(host.Password);
-            if (host.Password.isEmpty())
+            // A plain password, or one sealed with the key file that now moves into the keyring.
+            const QString stored = ProtectPassword(host.Password);
+            if (stored.isEmpty())
                 return std::nullopt; // the key is unusable: saving would lose the password
+            if (stored == host.Password)
+                continue;
+            host.Password = stored;
             line = EncodeRecord(host);
         } catch (const ConversionError&) {
             // a line that cannot be read is written back as it was
@@ -44,6 +49,62 @@ std::optional<LineList> ProtectPasswords(const LineList& lines)
 bool SaveProfileFile(const QString& profileId, const QString& fileName, const LineList& lines)
 {
     return IsUsableProfileId(profileId) && SaveLineList(ProfileFilePath(profileId, fileName), lines);
+}
+
+const QLatin1String ServerFiles[] = {StoreFileName::Pop3, StoreFileName::Smtp};
+
+// The keyring references a server file holds. A file that cannot be read gives none: its items
+// are then kept, never removed by mistake.
+QStringList ReferencesOfFile(const QString& path)
+{
+    try {
+        return KeyringReferencesIn(LoadLineList(path).join(u'\n'));
+    } catch (const StoreReadError&) {
+        return {};
+    }
+}
+
+QStringList ReferencesOfProfile(const QString& profileId)
+{
+    QStringList references;
+    for (const QLatin1String name : ServerFiles)
+        references += ReferencesOfFile(ProfileFilePath(profileId, name));
+    return references;
+}
+
+// Every keyring reference in the server files of every profile folder; nothing when one of those
+// files cannot be read, since an item it may refer to must then be kept.
+std::optional<QSet<QString>> ReferencesOfAllProfiles()
+{
+    QSet<QString> references;
+    const QDir program(ProgramFolder());
+    const QStringList folders =
+        program.entryList({StoreFileName::ProfileFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& folder : folders) {
+        for (const QLatin1String name : ServerFiles) {
+            try {
+                const LineList lines = LoadLineList(JoinPath(program.filePath(folder), name));
+                for (const QString& reference : KeyringReferencesIn(lines.join(u'\n')))
+                    references.insert(reference);
+            } catch (const StoreReadError&) {
+                return std::nullopt;
+            }
+        }
+    }
+    return references;
+}
+
+// Replaces a server file with lines whose passwords are protected, then lets go of the keyring
+// items that the former content referred to and no profile refers to any more.
+bool SaveServerFile(const QString& profileId, const QString& fileName, const std::optional<LineList>& stored)
+{
+    if (!stored || !IsUsableProfileId(profileId))
+        return false;
+    const QStringList before = ReferencesOfFile(ProfileFilePath(profileId, fileName));
+    if (!SaveProfileFile(profileId, fileName, *stored))
+        return false;
+    ForgetUnreferencedPasswords(before);
+    return true;
 }
 
 } // namespace
@@ -130,10 +191,13 @@ bool DeleteProfileStore(const QString& profileId)
     QDir folder(ProfileFolder(profileId));
     if (!folder.exists())
         return true;
+    const QStringList references = ReferencesOfProfile(profileId);
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : files)
         (void)folder.remove(name);
-    return QDir().rmdir(folder.absolutePath());
+    const bool removed = QDir().rmdir(folder.absolutePath());
+    ForgetUnreferencedPasswords(references); // only what no file of another profile still names
+    return removed;
 }
 
 SettingsList LoadAppSettings() { return SettingsList::Load(ProgramFilePath(StoreFileName::GeneralSet)); }
@@ -158,14 +222,25 @@ LineList LoadSmtpList(const QString& id) { return LoadLineList(ProfileFilePath(i
 
 bool SavePop3List(const QString& id, const LineList& lines)
 {
-    const std::optional<LineList> stored = ProtectPop3Passwords(lines);
-    return stored && SaveProfileFile(id, StoreFileName::Pop3, *stored);
+    return SaveServerFile(id, StoreFileName::Pop3, ProtectPop3Passwords(lines));
 }
 
 bool SaveSmtpList(const QString& id, const LineList& lines)
 {
-    const std::optional<LineList> stored = ProtectSmtpPasswords(lines);
-    return stored && SaveProfileFile(id, StoreFileName::Smtp, *stored);
+    return SaveServerFile(id, StoreFileName::Smtp, ProtectSmtpPasswords(lines));
+}
+
+void ForgetUnreferencedPasswords(const QStringList& references)
+{
+    if (references.isEmpty())
+        return;
+    const std::optional<QSet<QString>> kept = ReferencesOfAllProfiles();
+    if (!kept)
+        return;
+    for (const QString& reference : references) {
+        if (!kept->contains(reference))
+            ForgetPassword(reference);
+    }
 }
 
 LineList LoadReplyTemplates(const QString& id) { return LoadLineList(ProfileFilePath(id, StoreFileName::ReplyTemplates)); }

@@ -69,7 +69,8 @@ void SeedFolder(const QString& suppliedFolder, const QString& dataFolder);
 // EnsureProfileFolder, or StoreWriteError ("The folder of the profile could not be created: …").
 void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool ProfileFolderExists(const QString& profileId);
-// Deletes every file directly inside the profile folder, then the folder. False when the folder
+// Deletes every file directly inside the profile folder, then the folder, and then the keyring
+// items of its server passwords that no other profile refers to. False when the folder
 // cannot be removed (a sub-folder or an undeletable file remains) or the id is unusable; true when
 // the folder is gone (also when it never existed).
 [[nodiscard]] bool DeleteProfileStore(const QString& profileId);
@@ -87,7 +88,9 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool SaveFormStruct(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadPop3List(const QString& profileId);   // RPOP3Host
 // Plain passwords are stored protected (ProtectPassword); malformed lines are written unchanged.
-// Nothing is written (false) when a password cannot be protected.
+// Nothing is written (false) when a password cannot be protected. Once the file is written, the
+// keyring items its former content referred to and no profile's server file names any more are
+// removed (ForgetUnreferencedPasswords); the same holds for smtp.vdb.
 [[nodiscard]] bool SavePop3List(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadSmtpList(const QString& profileId);   // RSMTPHost
 [[nodiscard]] bool SaveSmtpList(const QString& profileId, const LineList& lines);
@@ -105,9 +108,16 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool AppendKeptSubmission(const QString& profileId, const RMailUnitIn& submission);
 [[nodiscard]] bool AppendKeptReply(const QString& profileId, const RMailUnitOut& reply);
 
-// Lines with every plain password protected (pop3.vdb / smtp.vdb form); other lines unchanged.
-// Nothing when a password cannot be protected because the key file cannot be read or made.
+// Lines with every plain password protected (pop3.vdb / smtp.vdb form), and passwords sealed with
+// the key file moved into the login keyring when one answers; other lines unchanged. Nothing when
+// a password cannot be protected because no keyring took it and the key file cannot be read or
+// made.
 [[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
 [[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);
+
+// Removes from the login keyring each of these references ("kr1:…") that no pop3.vdb or smtp.vdb
+// of any profile folder holds. Run it only after the files that dropped them were written. When
+// one of those files cannot be read, nothing is removed.
+void ForgetUnreferencedPasswords(const QStringList& references);
 
 } // namespace velmora

@@ -292,8 +292,12 @@ void ProfileSessionController::Complete()
 
 void ProfileSessionController::Cancel()
 {
+    // A completion that failed half-way may have put this session's new passwords into the
+    // keyring; those that no profile's file names are let go.
+    const QStringList madeForSession = KeyringReferencesIn((session_.IncomingList + session_.OutgoingList).join(u'\n'));
     ResetWorkingCopies();
     open_ = false;
+    ForgetUnreferencedPasswords(madeForSession);
     ports_.shell.EnterStartPage();
 }
 

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "DesktopSession.h"
+
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    velmora::test::LeaveDesktopSession();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Browser views (QtWebEngine) need shared GL contexts, and refuse their sandbox to root.

@@ -91,11 +91,22 @@ TEST_P(ServerDialogTest, OpensWithFocusInNameAndPasswordMasked)
     ServerDialogValues values = NewServer();
     values.name = QStringLiteral("Office");
     values.password = QStringLiteral("secret");
+    values.storageNote = QStringLiteral("Passwords are kept in the login keyring.");
     Open(values);
     EXPECT_EQ(dialog->focusWidget(), Box("Name"));
     EXPECT_EQ(Box("Password")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Box("Password")->displayText(), QStringLiteral("******"));
     EXPECT_EQ(Box("Port")->text(), NewServer().port);
+    // One line under the password says where it is kept; it never shows the password.
+    const QLabel* note = dialog->findChild<QLabel*>(QStringLiteral("lblPasswordStorage"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), values.storageNote);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GT(note->mapTo(dialog.get(), QPoint()).y(), Box("Password")->mapTo(dialog.get(), QPoint()).y());
+    EXPECT_EQ(dialog->Values().storageNote, values.storageNote);
+    values.storageNote = QStringLiteral("No login keyring answered: passwords are sealed with the key in /k.");
+    Open(values);
+    EXPECT_EQ(note->text(), values.storageNote) << "each opening says it anew";
 }
 
 TEST_P(ServerDialogTest, TabOrderFollowsTheFields)

@@ -23,6 +23,7 @@ struct ServerDialogValues {
     QString senderEmail;  // SMTP only
     bool isDefault = false;
     TransportSecurity security = TransportSecurity::StartTls;
+    QString storageNote;  // the line saying where passwords are kept; shown, not edited
     bool operator==(const ServerDialogValues&) const = default;
 };
 

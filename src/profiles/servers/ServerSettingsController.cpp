@@ -68,30 +68,32 @@ ServerDialogValues DialogValuesOf(const R& row, const QString& title)
     values.password = UnprotectPassword(row.Password);
     values.isDefault = row.Default == QLatin1String("yes");
     values.security = TransportSecurityFromText(row.Security);
+    values.storageNote = T::PasswordStorageNote(PasswordsKeptInKeyring(), PasswordKeyPath());
     Side<R>::FillSender(values, row);
     return values;
 }
 
-// The stored form of a password typed in a dialog. Should the protection key be unusable, the
-// plain text stays in the working list (memory only) rather than being lost; completing the
-// profile then refuses to save until the key can be used, so it never reaches the disk in clear.
-QString StoredPassword(const QString& typed)
+// The password a dialog leaves for the working list. A password the user did not change keeps its
+// stored form. A new one stays in the working list (memory only) as typed, trimmed: saving the
+// profile protects it (a keyring item or the key file), so a cancelled session leaves no keyring
+// item behind and a password never reaches the disk in clear.
+QString StoredPassword(const QString& typed, const QString& shown, const QString& stored)
 {
     const QString plain = typed.trimmed();
-    const QString protectedText = ProtectPassword(plain);
-    return protectedText.isEmpty() ? plain : protectedText;
+    return !stored.isEmpty() && plain == shown ? stored : plain;
 }
 
 // The record with the dialog's values taken in; the port is converted first, so a port that is
-// not a number (ConversionError) leaves nothing half changed.
+// not a number (ConversionError) leaves nothing half changed. shown: the values the dialog opened
+// with.
 template <ServerRecord R>
-R TakeDialogValues(R row, const ServerDialogValues& values)
+R TakeDialogValues(R row, const ServerDialogValues& values, const ServerDialogValues& shown)
 {
     row.Port = ServerDialogRules::PortFromText(values.port);
     row.Name = values.name.trimmed();
     row.Host = values.host.trimmed();
     row.Login = values.login.trimmed();
-    row.Password = StoredPassword(values.password);
+    row.Password = StoredPassword(values.password, shown.password, row.Password);
     row.Default = values.isDefault ? QStringLiteral("yes") : QStringLiteral("no");
     row.Security = TransportSecurityText(values.security);
     Side<R>::TakeSender(values, row);
@@ -185,10 +187,11 @@ void ServerSettingsController<R>::AddServer()
     row.Id = NewRecordId();
     row.Security = TransportSecurityText(TransportSecurity::StartTls);
     Side<R>::Current(session_) = row;
-    const std::optional<ServerDialogValues> edited = ports_.dialog.RunServerDialog(DialogValuesOf(row, texts.addTitle));
+    const ServerDialogValues shown = DialogValuesOf(row, texts.addTitle);
+    const std::optional<ServerDialogValues> edited = ports_.dialog.RunServerDialog(shown);
     if (!edited)
         return;
-    row = TakeDialogValues(row, *edited);
+    row = TakeDialogValues(row, *edited, shown);
     Side<R>::Current(session_) = row;
     LineList& list = Side<R>::List(session_);
     list.append(EncodeRecord(row));
@@ -223,10 +226,11 @@ void ServerSettingsController<R>::EditServer()
     LineList& list = Side<R>::List(session_);
     R row = DecodeRecord<R>(list.at(index));
     Side<R>::Current(session_) = row;
-    const std::optional<ServerDialogValues> edited = ports_.dialog.RunServerDialog(DialogValuesOf(row, texts.editTitle));
+    const ServerDialogValues shown = DialogValuesOf(row, texts.editTitle);
+    const std::optional<ServerDialogValues> edited = ports_.dialog.RunServerDialog(shown);
     if (!edited)
         return;
-    row = TakeDialogValues(row, *edited);
+    row = TakeDialogValues(row, *edited, shown);
     Side<R>::Current(session_) = row;
     list[index] = EncodeRecord(row);
     if (edited->isDefault)

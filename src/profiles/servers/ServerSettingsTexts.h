@@ -75,6 +75,14 @@ inline constexpr ServerSettingsTexts Smtp{
 }
 
 // The label under a list naming the primary mail agent.
+// The dialog's one line under the password that says where the password is kept.
+[[nodiscard]] inline QString PasswordStorageNote(bool inKeyring, const QString& keyPath)
+{
+    if (inKeyring)
+        return QStringLiteral("Passwords are kept in the login keyring.");
+    return QStringLiteral("No login keyring answered: passwords are sealed with the key in %1.").arg(keyPath);
+}
+
 [[nodiscard]] inline QString PrimaryAgentLabel(MailAgent agent)
 {
     const QString prefix = QStringLiteral("The primary mail agent on this computer : ");

@@ -108,6 +108,10 @@ QWidget* TServerSettingsDialog::BuildServerGroup()
     password_ = AddBox(form, QStringLiteral("Password :"), QStringLiteral("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    storageNote_ = new QLabel(group);
+    storageNote_->setObjectName(QStringLiteral("lblPasswordStorage"));
+    storageNote_->setWordWrap(true);
+    form->setWidget(form->rowCount(), QFormLayout::FieldRole, storageNote_); // under the password, no caption
     if (!IsPop3(kind_)) {
         form->setRowWrapPolicy(QFormLayout::DontWrapRows);
         auto* senderForm = new QFormLayout;
@@ -165,6 +169,7 @@ void TServerSettingsDialog::Prepare(const ServerDialogValues& values)
     port_->setText(values.port);
     login_->setText(values.login);
     password_->setText(values.password);
+    storageNote_->setText(values.storageNote);
     if (sender_)
         sender_->setText(values.senderEmail);
     default_->setChecked(values.isDefault);
@@ -184,6 +189,7 @@ ServerDialogValues TServerSettingsDialog::Values() const
     values.login = login_->text();
     values.password = password_->text();
     values.senderEmail = sender_ ? sender_->text() : QString();
+    values.storageNote = storageNote_->text();
     values.isDefault = default_->isChecked();
     values.security = static_cast<TransportSecurity>(security_->currentData().toInt());
     return values;

@@ -1,8 +1,8 @@
 #pragma once
-// A server dialog: name, host, port, security, login, password (masked), for SMTP the sender
-// e-mail, and "set this server as default". "OK" refuses the first empty field and keeps the
-// dialog open; "Cancel", the close picture and Escape close it with "cancel". TformFormIncomSet
-// and TformFormOutgoingSet are its two forms.
+// A server dialog: name, host, port, security, login, password (masked) with a line saying where
+// passwords are kept, for SMTP the sender e-mail, and "set this server as default". "OK" refuses
+// the first empty field and keeps the dialog open; "Cancel", the close picture and Escape close it
+// with "cancel". TformFormIncomSet and TformFormOutgoingSet are its two forms.
 
 #include "profiles/servers/ServerDialogPort.h"
 
@@ -41,6 +41,8 @@ public:
     [[nodiscard]] QComboBox* SecurityBox() const { return security_; }
     [[nodiscard]] QLineEdit* LoginBox() const { return login_; }
     [[nodiscard]] QLineEdit* PasswordBox() const { return password_; }
+    // The line under the password that says where passwords are kept.
+    [[nodiscard]] QLabel* StorageNote() const { return storageNote_; }
     // nullptr for POP3.
     [[nodiscard]] QLineEdit* SenderBox() const { return sender_; }
     [[nodiscard]] QCheckBox* DefaultBox() const { return default_; }
@@ -72,6 +74,7 @@ private:
     TransportSecurity shownSecurity_ = TransportSecurity::None;
     QLineEdit* login_ = nullptr;
     QLineEdit* password_ = nullptr;
+    QLabel* storageNote_ = nullptr;
     QLineEdit* sender_ = nullptr;
     QCheckBox* default_ = nullptr;
     QPushButton* ok_ = nullptr;
