@@ -28,12 +28,19 @@ std::optional<LineList> ProtectPasswords(const LineList& lines)
     for (QString& line : result) {
         try {
             R host = DecodeRecord<R>(line);
-            if (host.Password.isEmpty() || IsProtectedPassword(host.Password))
-                continue;
-            host.Password = ProtectPassword(host.Password);
-            if (host.Password.isEmpty())
-                return std::nullopt; // the key is unusable: saving would lose the password
-            line = EncodeRecord(host);
+            bool changed = false;
+            // The password and the sign-in's client secret and refresh token are sealed alike.
+            for (QString R::*secret : {&R::Password, &R::OAuthClientSecret, &R::OAuthRefreshToken}) {
+                QString& value = host.*secret;
+                if (value.isEmpty() || IsProtectedPassword(value))
+                    continue;
+                value = ProtectPassword(value);
+                if (value.isEmpty())
+                    return std::nullopt; // the key is unusable: saving would lose the secret
+                changed = true;
+            }
+            if (changed)
+                line = EncodeRecord(host);
         } catch (const ConversionError&) {
             // a line that cannot be read is written back as it was
         }

@@ -86,7 +86,8 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] LineList LoadFormStruct(const QString& profileId); // RFormStructUnit
 [[nodiscard]] bool SaveFormStruct(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadPop3List(const QString& profileId);   // RPOP3Host
-// Plain passwords are stored protected (ProtectPassword); malformed lines are written unchanged.
+// Plain passwords (and the sign-in secrets) are stored protected (ProtectPassword); malformed lines
+// are written unchanged.
 // Nothing is written (false) when a password cannot be protected.
 [[nodiscard]] bool SavePop3List(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadSmtpList(const QString& profileId);   // RSMTPHost
@@ -105,7 +106,8 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool AppendKeptSubmission(const QString& profileId, const RMailUnitIn& submission);
 [[nodiscard]] bool AppendKeptReply(const QString& profileId, const RMailUnitOut& reply);
 
-// Lines with every plain password protected (pop3.vdb / smtp.vdb form); other lines unchanged.
+// Lines with every plain password, client secret and refresh token protected (pop3.vdb / smtp.vdb
+// form); other lines unchanged.
 // Nothing when a password cannot be protected because the key file cannot be read or made.
 [[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
 [[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);

@@ -2,6 +2,7 @@
 
 #include "mail/agents/ExpressAgent.h"
 #include "mail/agents/MailAgentRoutes.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include "mail/transport/MailRunGuard.h"
 #include "mail/agents/OutlookAgent.h"
 #include "foundation/StoreError.h"
@@ -99,6 +100,12 @@ bool SubmissionReceiver::ReceivePop3(bool deleteFlag)
     options.storeBeforeDelete = [this](const TMailUnitList& accepted, QString& error) {
         return StoreWithoutThrowing(accepted, error);
     };
+    const ServerSignIn signIn = ServerSignInFor(server);
+    if (!signIn.error.isEmpty()) {
+        ShowFailure({MailErrorKind::Authentication, signIn.error, {}});
+        return false;
+    }
+    options.oauth = signIn.credential;
     const bool ok = ReceivePop3Mail(list, state_.CurrentProfile.Id, server.Port, server.Host, server.Login,
                                     UnprotectPassword(server.Password), deleteFlag, options);
     if (!ok) {

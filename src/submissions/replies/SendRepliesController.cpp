@@ -3,6 +3,7 @@
 #include "foundation/StatusPort.h"
 
 #include "mail/agents/MailAgentRoutes.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
 #include "mail/transport/MailError.h"
@@ -191,7 +192,10 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     // An answered form stored under an Id of its own ("<Message-Id>~<digest>") is found by the
     // digest of its body, which is read from the part that holds the profile's marker.
     options.marker = state_.CurrentProfile.Id;
-    if (DeletePop3Mail(messageIds, source.Port, source.Host, source.Login, UnprotectPassword(source.Password), options))
+    const ServerSignIn signIn = ServerSignInFor(source);
+    options.oauth = signIn.credential;
+    result.text = signIn.error;
+    if (signIn.error.isEmpty() && DeletePop3Mail(messageIds, source.Port, source.Host, source.Login, UnprotectPassword(source.Password), options))
         return;
     QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
                                   "from the incoming server.");
