@@ -2,6 +2,7 @@
 // The message box texts, kinds and captions of the reply templates, the editors, replying and
 // sending replies.
 
+#include "composer/ComposerTexts.h"
 #include "foundation/MessageKinds.h"
 
 #include <QLatin1String>
@@ -9,6 +10,9 @@
 namespace velmora::ReplyTexts {
 
 using namespace MessageKinds;
+// The texts the message editors share.
+using ComposerTexts::NoTagChosen;
+using ComposerTexts::ScratchQuestion;
 
 inline constexpr QLatin1String TemplateCaption{"TEMPLATE"};
 
