@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -313,6 +314,64 @@ TEST_P(ServerDialogTest, SignInButtonRunsTheSignInAndOkNeedsIt)
     // The token is never shown in a field of the dialog.
     for (const QLineEdit* box : dialog->findChildren<QLineEdit*>())
         EXPECT_FALSE(box->text().contains(QStringLiteral("rt-1"))) << box->objectName().toStdString();
+}
+
+// A sign-in that waits for the browser until it is cancelled; it may still answer with tokens
+// (as a redirect that arrives just then would).
+class WaitingSignIn : public ServerSignInPort {
+public:
+    OAuthSignInResult SignIn(const OAuthSignInRequest&) override
+    {
+        QEventLoop loop;
+        loop_ = &loop;
+        QTimer::singleShot(0, &loop, whileWaiting);
+        loop.exec();
+        loop_ = nullptr;
+        if (answerAnyway)
+            return {QStringLiteral("rt-late"), QStringLiteral("at-late"), std::chrono::seconds(3600), {}};
+        return {{}, {}, {}, QStringLiteral("The sign-in was cancelled.")};
+    }
+    void CancelSignIn() override
+    {
+        ++cancels;
+        if (loop_)
+            loop_->quit();
+    }
+    std::function<void()> whileWaiting;
+    bool answerAnyway = false;
+    int cancels = 0;
+
+private:
+    QEventLoop* loop_ = nullptr;
+};
+
+TEST_P(ServerDialogTest, ASignInWaitingForTheBrowserEndsByItsButtonOrWithTheDialog)
+{
+    WaitingSignIn signIn;
+    dialog->SetSignInPort(&signIn);
+    ServerDialogValues values = NewServer();
+    values.useOAuth = true;
+    values.provider = OAuthProvider::Google;
+    values.clientId = QStringLiteral("client");
+    Open(values);
+    // The button, pressed again while the browser is open, cancels.
+    signIn.whileWaiting = [this] {
+        EXPECT_EQ(dialog->SignInButton()->text(), QStringLiteral("Cancel the sign-in"));
+        dialog->SignInButton()->click();
+    };
+    dialog->SignInButton()->click();
+    EXPECT_EQ(signIn.cancels, 1);
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("The sign-in was cancelled."));
+    EXPECT_EQ(dialog->SignInButton()->text(), QStringLiteral("Sign in in the browser"));
+    // Closing the dialog cancels too, and a late answer is not kept.
+    signIn.answerAnyway = true;
+    signIn.whileWaiting = [this] { dialog->CancelButton()->click(); };
+    dialog->SignInButton()->click();
+    EXPECT_EQ(signIn.cancels, 2);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Values().refreshToken.isEmpty());
+    EXPECT_EQ(messages.calls.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

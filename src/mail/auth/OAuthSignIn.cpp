@@ -151,7 +151,7 @@ void OAuthSignIn::finish(OAuthSignInResult result)
 }
 
 OAuthSignInResult RunOAuthSignIn(const OAuthSignInRequest& request, const BrowserPort& browser,
-                                 std::chrono::milliseconds timeout)
+                                 std::chrono::milliseconds timeout, const std::function<void(OAuthSignIn*)>& running)
 {
     OAuthSignIn signIn(request, browser);
     QEventLoop loop;
@@ -164,9 +164,13 @@ OAuthSignInResult RunOAuthSignIn(const OAuthSignInRequest& request, const Browse
     });
     QObject::connect(&signIn, &OAuthSignIn::finished, &loop, &QEventLoop::quit);
     timer.start(timeout);
+    if (running)
+        running(&signIn);
     signIn.start();
     if (!signIn.isFinished())
         loop.exec();
+    if (running)
+        running(nullptr);
     OAuthSignInResult result = signIn.result();
     if (timedOut)
         result = {{}, {}, {}, QStringLiteral("The sign-in was not completed in time.")};

@@ -83,8 +83,10 @@ private:
 };
 
 // Runs one sign-in to its end in a local event loop: at most `timeout` (the user signs in in the
-// browser meanwhile).
+// browser meanwhile). `running`, when set, is told the sign-in as it starts and nullptr as it
+// ends, so that the user can cancel it meanwhile.
 [[nodiscard]] OAuthSignInResult RunOAuthSignIn(const OAuthSignInRequest& request, const BrowserPort& browser,
-                                               std::chrono::milliseconds timeout = std::chrono::minutes(5));
+                                               std::chrono::milliseconds timeout = std::chrono::minutes(5),
+                                               const std::function<void(OAuthSignIn*)>& running = {});
 
 } // namespace velmora

@@ -42,6 +42,8 @@ class ServerSignInPort {
 public:
     virtual ~ServerSignInPort() = default;
     [[nodiscard]] virtual OAuthSignInResult SignIn(const OAuthSignInRequest& request) = 0;
+    // Ends a sign-in in progress (SignIn then gives a result with an error).
+    virtual void CancelSignIn() {}
 };
 
 class ServerDialogPort {

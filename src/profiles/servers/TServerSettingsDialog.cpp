@@ -40,8 +40,17 @@ class DesktopSignIn : public ServerSignInPort {
 public:
     OAuthSignInResult SignIn(const OAuthSignInRequest& request) override
     {
-        return RunOAuthSignIn(request, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+        return RunOAuthSignIn(request, [](const QUrl& url) { QDesktopServices::openUrl(url); }, std::chrono::minutes(5),
+                              [this](OAuthSignIn* running) { running_ = running; });
     }
+    void CancelSignIn() override
+    {
+        if (running_)
+            running_->cancel();
+    }
+
+private:
+    OAuthSignIn* running_ = nullptr;
 };
 
 } // namespace
@@ -223,6 +232,9 @@ void TServerSettingsDialog::OnProviderChosen()
 
 void TServerSettingsDialog::OnSignIn()
 {
+    // A second press while the browser is open ends the wait.
+    if (activeSignIn_)
+        return activeSignIn_->CancelSignIn();
     ServerDialogValues values = Values();
     const OAuthSignInRequest request = ServerDialogRules::SignInRequestFor(kind_, values);
     if (const QString refusal = OAuthSignInRefusal(request); !refusal.isEmpty()) {
@@ -231,15 +243,26 @@ void TServerSettingsDialog::OnSignIn()
     }
     DesktopSignIn desktop;
     ServerSignInPort& port = signInPort_ ? *signInPort_ : desktop;
-    signIn_->setEnabled(false);
+    activeSignIn_ = &port;
+    signIn_->setText(QStringLiteral("Cancel the sign-in"));
     signInStatus_->setText(QStringLiteral("Waiting for the sign-in in the browser..."));
     const OAuthSignInResult result = port.SignIn(request);
-    signIn_->setEnabled(true);
+    activeSignIn_ = nullptr;
+    signIn_->setText(QStringLiteral("Sign in in the browser"));
+    if (!isVisible()) // the dialog was closed meanwhile: nothing is kept
+        return;
     if (ServerDialogRules::TakeSignIn(kind_, values, result))
         refreshToken_ = values.refreshToken;
     else
         (void)messages_.GetAnswer(ServerSettingsText::For(kind_).dialogCheckKind, ServerSettingsText::Restricted, result.error);
     ShowSignInRows();
+}
+
+void TServerSettingsDialog::done(int result)
+{
+    if (activeSignIn_)
+        activeSignIn_->CancelSignIn();
+    ResultDialog::done(result);
 }
 
 QWidget* TServerSettingsDialog::BuildButtons()

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] std::optional<ServerDialogValues> RunServerDialog(const ServerDialogValues& values) override;
     // Who runs the browser sign-in; the desktop's browser when none is set.
     void SetSignInPort(ServerSignInPort* port) { signInPort_ = port; }
+    // Closing the dialog also ends a sign-in still waiting for the browser.
+    void done(int result) override;
 
     // Fills the controls and sets the focus without showing the dialog (RunServerDialog starts
     // with it).
@@ -111,6 +113,7 @@ private:
     QLabel* signInStatus_ = nullptr;
     QString refreshToken_; // of the last sign-in, or as stored; never shown
     ServerSignInPort* signInPort_ = nullptr;
+    ServerSignInPort* activeSignIn_ = nullptr; // while a sign-in waits for the browser
 };
 
 } // namespace velmora
