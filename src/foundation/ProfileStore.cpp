@@ -29,16 +29,23 @@ std::optional<LineList> ProtectPasswords(const LineList& lines)
     for (QString& line : result) {
         try {
             R host = DecodeRecord<R>(line);
-            if (host.Password.isEmpty() || IsKeyringReference(host.Password))
-                continue;
-            // A plain password, or one sealed with the key file that now moves into the keyring.
-            const QString stored = ProtectPassword(host.Password);
-            if (stored.isEmpty())
-                return std::nullopt; // the key is unusable: saving would lose the password
-            if (stored == host.Password)
-                continue;
-            host.Password = stored;
-            line = EncodeRecord(host);
+            bool changed = false;
+            // The password and the sign-in's client secret and refresh token are kept alike: a
+            // plain one is protected, one sealed with the key file moves into the keyring.
+            for (QString R::*secret : {&R::Password, &R::OAuthClientSecret, &R::OAuthRefreshToken}) {
+                QString& value = host.*secret;
+                if (value.isEmpty() || IsKeyringReference(value))
+                    continue;
+                const QString stored = ProtectPassword(value);
+                if (stored.isEmpty())
+                    return std::nullopt; // the key is unusable: saving would lose the secret
+                if (stored == value)
+                    continue;
+                value = stored;
+                changed = true;
+            }
+            if (changed)
+                line = EncodeRecord(host);
         } catch (const ConversionError&) {
             // a line that cannot be read is written back as it was
         }

@@ -87,10 +87,10 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] LineList LoadFormStruct(const QString& profileId); // RFormStructUnit
 [[nodiscard]] bool SaveFormStruct(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadPop3List(const QString& profileId);   // RPOP3Host
-// Plain passwords are stored protected (ProtectPassword); malformed lines are written unchanged.
-// Nothing is written (false) when a password cannot be protected. Once the file is written, the
-// keyring items its former content referred to and no profile's server file names any more are
-// removed (ForgetUnreferencedPasswords); the same holds for smtp.vdb.
+// Plain passwords (and the sign-in secrets) are stored protected (ProtectPassword); malformed lines
+// are written unchanged. Nothing is written (false) when a password cannot be protected. Once the
+// file is written, the keyring items its former content referred to and no profile's server file
+// names any more are removed (ForgetUnreferencedPasswords); the same holds for smtp.vdb.
 [[nodiscard]] bool SavePop3List(const QString& profileId, const LineList& lines);
 [[nodiscard]] LineList LoadSmtpList(const QString& profileId);   // RSMTPHost
 [[nodiscard]] bool SaveSmtpList(const QString& profileId, const LineList& lines);
@@ -108,10 +108,10 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] bool AppendKeptSubmission(const QString& profileId, const RMailUnitIn& submission);
 [[nodiscard]] bool AppendKeptReply(const QString& profileId, const RMailUnitOut& reply);
 
-// Lines with every plain password protected (pop3.vdb / smtp.vdb form), and passwords sealed with
-// the key file moved into the login keyring when one answers; other lines unchanged. Nothing when
-// a password cannot be protected because no keyring took it and the key file cannot be read or
-// made.
+// Lines with every plain password, client secret and refresh token protected (pop3.vdb / smtp.vdb
+// form), and secrets sealed with the key file moved into the login keyring when one answers; other
+// lines unchanged. Nothing when a secret cannot be protected because no keyring took it and the key
+// file cannot be read or made.
 [[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
 [[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);
 

@@ -52,7 +52,7 @@ constexpr FieldSpec<R> Stamp(QDateTime R::*m)
 }
 
 // The table: one specialisation per kind. minPieces is the number of pieces a line needs; fields
-// past it (Security of the server kinds, appended later) are optional and keep their cleared value.
+// past it (Security and the sign-in of the server kinds, appended later) are optional and keep their cleared value.
 template <class R>
 struct Kind;
 
@@ -91,7 +91,9 @@ struct Kind<RPOP3Host> {
     static constexpr qsizetype minPieces = 7;
     static constexpr FieldSpec<R> fields[] = {Plain(&R::Id), Plain(&R::Name), Plain(&R::Host),
         Integer(&R::Port, 110), Plain(&R::Login), Plain(&R::Password), Plain(&R::Default, "0"),
-        Plain(&R::Security, "none")};
+        Plain(&R::Security, "none"), Plain(&R::AuthMethod, "password"), Plain(&R::OAuthProvider),
+        Plain(&R::OAuthClientId), Plain(&R::OAuthClientSecret), Plain(&R::OAuthRefreshToken),
+        Plain(&R::OAuthAuthorizeUrl), Plain(&R::OAuthTokenUrl), Plain(&R::OAuthScope)};
 };
 
 template <>
@@ -101,7 +103,10 @@ struct Kind<RSMTPHost> {
     static constexpr qsizetype minPieces = 9;
     static constexpr FieldSpec<R> fields[] = {Plain(&R::Id), Plain(&R::Name), Plain(&R::Host),
         Integer(&R::Port, 25), Plain(&R::Login), Plain(&R::Password), Plain(&R::MailAgent, "Velmora"),
-        Plain(&R::Default, "0"), Plain(&R::SenderEmail), Plain(&R::Security, "none")};
+        Plain(&R::Default, "0"), Plain(&R::SenderEmail), Plain(&R::Security, "none"),
+        Plain(&R::AuthMethod, "password"), Plain(&R::OAuthProvider), Plain(&R::OAuthClientId),
+        Plain(&R::OAuthClientSecret), Plain(&R::OAuthRefreshToken), Plain(&R::OAuthAuthorizeUrl),
+        Plain(&R::OAuthTokenUrl), Plain(&R::OAuthScope)};
 };
 
 template <>

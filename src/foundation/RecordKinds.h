@@ -22,8 +22,12 @@ struct RReplyUnit {
     bool operator==(const RReplyUnit&) const = default;
 };
 
-// Field 8 (Security) is appended after the original seven: "none", "starttls" or "tls".
-// A line without it still decodes and reads "none".
+// Fields 8 (Security) and 9 to 16 (the sign-in) are appended after the original seven. Security:
+// "none", "starttls" or "tls"; a line without it still decodes and reads "none". AuthMethod:
+// "password" or "oauth2"; a line without it reads "password". The OAuth fields (see
+// mail/auth/OAuthServerSignIn.h): provider "microsoft", "google" or "custom", the client id, the
+// client secret and the refresh token sealed like the password, and the authorization address,
+// token address and scope of a custom provider.
 struct RPOP3Host {
     QString Id, Name, Host;
     int Port = 0;
@@ -31,10 +35,13 @@ struct RPOP3Host {
     QString Password; // as stored: protected (see PasswordVault.h), or plain in an old file
     QString Default;
     QString Security;
+    QString AuthMethod, OAuthProvider, OAuthClientId, OAuthClientSecret, OAuthRefreshToken, OAuthAuthorizeUrl,
+        OAuthTokenUrl, OAuthScope;
     bool operator==(const RPOP3Host&) const = default;
 };
 
-// Field 10 (Security) is appended after the original nine, as for RPOP3Host.
+// Fields 10 (Security) and 11 to 18 (the sign-in) are appended after the original nine, as for
+// RPOP3Host.
 struct RSMTPHost {
     QString Id, Name, Host;
     int Port = 0;
@@ -42,6 +49,8 @@ struct RSMTPHost {
     QString Password; // as stored: protected (see PasswordVault.h), or plain in an old file
     QString MailAgent, Default, SenderEmail;
     QString Security;
+    QString AuthMethod, OAuthProvider, OAuthClientId, OAuthClientSecret, OAuthRefreshToken, OAuthAuthorizeUrl,
+        OAuthTokenUrl, OAuthScope;
     bool operator==(const RSMTPHost&) const = default;
 };
 

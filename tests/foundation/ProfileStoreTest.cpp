@@ -164,6 +164,31 @@ TEST_F(ProfileStoreTest, PlainPasswordsAreStoredProtected)
     EXPECT_EQ(route.SenderEmail, "me@x");
 }
 
+TEST_F(ProfileStoreTest, SignInSecretsAreStoredProtected)
+{
+    ASSERT_TRUE(EnsureProfileFolder(profileId));
+    // An OAuth2 entry: no password, a client secret and a refresh token in clear in memory.
+    const LineList pop3{Line("p1|Main|pop.x|995|user||yes|tls|oauth2|google|cid|sec-Ret|rt-Refresh-7||||")};
+    const LineList smtp{Line("s1|Out|smtp.x|465|user||Velmora|yes|me@x|tls|oauth2|custom|cid||rt-Refresh-8|"
+                             "https://id.x/a|https://id.x/t|mail|")};
+    ASSERT_TRUE(SavePop3List(profileId, pop3));
+    ASSERT_TRUE(SaveSmtpList(profileId, smtp));
+    for (const char* secret : {"sec-Ret", "rt-Refresh-7", "rt-Refresh-8"}) {
+        EXPECT_FALSE(FileBytes(profileFile("pop3.vdb")).contains(secret)) << secret;
+        EXPECT_FALSE(FileBytes(profileFile("smtp.vdb")).contains(secret)) << secret;
+    }
+    const RPOP3Host host = DecodeRecord<RPOP3Host>(LoadPop3List(profileId).value(0));
+    EXPECT_EQ(host.Password, "");
+    EXPECT_EQ(UnprotectPassword(host.OAuthClientSecret), "sec-Ret");
+    EXPECT_EQ(UnprotectPassword(host.OAuthRefreshToken), "rt-Refresh-7");
+    EXPECT_EQ(host.OAuthClientId, "cid");
+    const RSMTPHost route = DecodeRecord<RSMTPHost>(LoadSmtpList(profileId).value(0));
+    EXPECT_EQ(route.OAuthClientSecret, "") << "an empty secret stays empty";
+    EXPECT_EQ(UnprotectPassword(route.OAuthRefreshToken), "rt-Refresh-8");
+    EXPECT_EQ(route.OAuthTokenUrl, "https://id.x/t");
+    EXPECT_EQ(route.OAuthScope, "mail");
+}
+
 TEST_F(ProfileStoreTest, ProtectedPasswordsAreWrittenUnchanged)
 {
     ASSERT_TRUE(EnsureProfileFolder(profileId));

@@ -1,5 +1,5 @@
 // The record codec: round trips and exact lines for every kind, malformed lines, cleared values,
-// the empty-line rules, the appended Security field, mending of values that would break a line,
+// the empty-line rules, the appended Security and sign-in fields, mending of values that would break a line,
 // and conversion errors.
 
 #include "RecordSamples.h"
@@ -85,8 +85,8 @@ TEST(ClearRecordTest, GivesTheClearedValuesOfEachKind)
     reply.Format = "text/plain";
     reply.Default = "no";
     EXPECT_EQ(ClearRecord<RReplyUnit>(), reply);
-    EXPECT_EQ(ClearRecord<RPOP3Host>(), (RPOP3Host{"", "", "", 110, "", "", "0", "none"}));
-    EXPECT_EQ(ClearRecord<RSMTPHost>(), (RSMTPHost{"", "", "", 25, "", "", "Velmora", "0", "", "none"}));
+    EXPECT_EQ(ClearRecord<RPOP3Host>(), (RPOP3Host{"", "", "", 110, "", "", "0", "none", "password"}));
+    EXPECT_EQ(ClearRecord<RSMTPHost>(), (RSMTPHost{"", "", "", 25, "", "", "Velmora", "0", "", "none", "password"}));
     EXPECT_EQ(WithoutStamp(ClearRecord<RMailUnitIn>()), RMailUnitIn{});
     EXPECT_EQ(ClearRecord<RMailUnitOut>(), RMailUnitOut{});
     EXPECT_EQ(WithoutStamp(ClearRecord<RDatabaseUnit>()), RDatabaseUnit{});
@@ -111,14 +111,23 @@ TEST(DecodeRecordTest, EmptyPiecesAreValues)
     EXPECT_EQ(DecodeRecord<RReplyUnit>(Line("t||||||||||")), (RReplyUnit{"t", "", "", "", "", "", "", "", "", ""}));
 }
 
-TEST(DecodeRecordTest, ServerLinesWithoutSecurityReadNone)
+TEST(DecodeRecordTest, ServerLinesWithoutSecurityReadNoneAndPassword)
 {
     const RPOP3Host pop3 = DecodeRecord<RPOP3Host>(Line("p|Main|host|110|u|pw|yes|"));
-    EXPECT_EQ(pop3, (RPOP3Host{"p", "Main", "host", 110, "u", "pw", "yes", "none"}));
-    EXPECT_EQ(EncodeRecord(pop3), Line("p|Main|host|110|u|pw|yes|none|"));
+    EXPECT_EQ(pop3, (RPOP3Host{"p", "Main", "host", 110, "u", "pw", "yes", "none", "password"}));
+    EXPECT_EQ(EncodeRecord(pop3), Line("p|Main|host|110|u|pw|yes|none|password||||||||"));
     const RSMTPHost smtp = DecodeRecord<RSMTPHost>(Line("s|Out|host|25|u|pw|Agent|no|me@x|"));
-    EXPECT_EQ(smtp, (RSMTPHost{"s", "Out", "host", 25, "u", "pw", "Agent", "no", "me@x", "none"}));
-    EXPECT_EQ(EncodeRecord(smtp), Line("s|Out|host|25|u|pw|Agent|no|me@x|none|"));
+    EXPECT_EQ(smtp, (RSMTPHost{"s", "Out", "host", 25, "u", "pw", "Agent", "no", "me@x", "none", "password"}));
+    EXPECT_EQ(EncodeRecord(smtp), Line("s|Out|host|25|u|pw|Agent|no|me@x|none|password||||||||"));
+}
+
+TEST(DecodeRecordTest, ServerLinesWithSecurityButNoSignInReadPassword)
+{
+    // A line written before the sign-in fields existed keeps its fields and reads as a password entry.
+    const RPOP3Host pop3 = DecodeRecord<RPOP3Host>(Line("p|Main|host|995|u|pw|yes|tls|"));
+    EXPECT_EQ(pop3, (RPOP3Host{"p", "Main", "host", 995, "u", "pw", "yes", "tls", "password"}));
+    const RSMTPHost smtp = DecodeRecord<RSMTPHost>(Line("s|Out|host|587|u|pw|Agent|no|me@x|starttls|"));
+    EXPECT_EQ(smtp, (RSMTPHost{"s", "Out", "host", 587, "u", "pw", "Agent", "no", "me@x", "starttls", "password"}));
 }
 
 TEST(DecodeRecordTest, ServerLinesWithTooFewPiecesAreCleared)

@@ -54,19 +54,33 @@ struct Sample<RReplyUnit> {
 
 template <>
 struct Sample<RPOP3Host> {
-    static constexpr int fields = 8;
-    static RPOP3Host record() { return {"0512347kqz", "Main", "pop.example.org", 995, "user", "enc1:xyz", "yes", "tls"}; }
-    static QString line() { return Line("0512347kqz|Main|pop.example.org|995|user|enc1:xyz|yes|tls|"); }
+    static constexpr int fields = 16;
+    static RPOP3Host record()
+    {
+        return {"0512347kqz", "Main", "pop.example.org", 995, "user", "enc1:xyz", "yes", "tls", "oauth2", "custom",
+                "client-1", "enc1:sec", "enc1:ref", "https://id.example.org/auth", "https://id.example.org/token",
+                "mail.read offline_access"};
+    }
+    static QString line()
+    {
+        return Line("0512347kqz|Main|pop.example.org|995|user|enc1:xyz|yes|tls|oauth2|custom|client-1|enc1:sec|enc1:ref|"
+                    "https://id.example.org/auth|https://id.example.org/token|mail.read offline_access|");
+    }
 };
 
 template <>
 struct Sample<RSMTPHost> {
-    static constexpr int fields = 10;
+    static constexpr int fields = 18;
     static RSMTPHost record()
     {
-        return {"s1", "Out", "smtp.example.org", 465, "user", "pw", "Velmora", "yes", "me@x.org", "starttls"};
+        return {"s1", "Out", "smtp.example.org", 465, "user", "pw", "Velmora", "yes", "me@x.org", "starttls",
+                "oauth2", "custom", "cid", "enc1:s", "enc1:r", "https://id.x/a", "https://id.x/t", "mail"};
     }
-    static QString line() { return Line("s1|Out|smtp.example.org|465|user|pw|Velmora|yes|me@x.org|starttls|"); }
+    static QString line()
+    {
+        return Line("s1|Out|smtp.example.org|465|user|pw|Velmora|yes|me@x.org|starttls|oauth2|custom|cid|enc1:s|enc1:r|"
+                    "https://id.x/a|https://id.x/t|mail|");
+    }
 };
 
 template <>

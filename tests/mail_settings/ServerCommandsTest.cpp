@@ -159,6 +159,66 @@ TEST_F(ServerSettingsFixture, AddOffersNewServerDefaultsAndStoresTrimmedProtecte
     EXPECT_TRUE(MessageTexts().isEmpty());
 }
 
+TEST_F(ServerSettingsFixture, OAuthServersStoreTheirSignInSealedAndOfferItBack)
+{
+    // A custom provider keeps its addresses and scope; the secret and refresh token are sealed.
+    outgoingDialog.OkAfter([](ServerDialogValues& v) {
+        v.name = QStringLiteral("Provider");
+        v.host = QStringLiteral("smtp.example.org");
+        v.port = QStringLiteral("465");
+        v.login = QStringLiteral(" me@example.org ");
+        v.useOAuth = true;
+        v.provider = OAuthProvider::Custom;
+        v.clientId = QStringLiteral(" client-9 ");
+        v.clientSecret = QStringLiteral("sec+ret");
+        v.authorizeUrl = QStringLiteral(" https://id.example.org/auth ");
+        v.tokenUrl = QStringLiteral("https://id.example.org/token");
+        v.scope = QStringLiteral("mail.send offline_access");
+        v.refreshToken = QStringLiteral("rt-secret-1");
+    });
+    ASSERT_TRUE(commands.Run(QStringLiteral("actProSMTPSet01")));
+    ASSERT_EQ(session.OutgoingList.size(), 1);
+    const RSMTPHost added = DecodeRecord<RSMTPHost>(session.OutgoingList[0]);
+    EXPECT_EQ(added.AuthMethod, QStringLiteral("oauth2"));
+    EXPECT_EQ(added.OAuthProvider, QStringLiteral("custom"));
+    EXPECT_EQ(added.OAuthClientId, QStringLiteral("client-9"));
+    EXPECT_TRUE(IsProtectedPassword(added.OAuthClientSecret));
+    EXPECT_TRUE(IsProtectedPassword(added.OAuthRefreshToken));
+    EXPECT_EQ(UnprotectPassword(added.OAuthRefreshToken), QStringLiteral("rt-secret-1"));
+    EXPECT_EQ(added.OAuthAuthorizeUrl, QStringLiteral("https://id.example.org/auth"));
+    EXPECT_EQ(added.OAuthScope, QStringLiteral("mail.send offline_access"));
+    EXPECT_FALSE(session.OutgoingList[0].contains(QStringLiteral("rt-secret-1")));
+    EXPECT_FALSE(session.OutgoingList[0].contains(QStringLiteral("sec+ret")));
+
+    // Editing offers the sign-in back, opened; switching to a preset drops the custom addresses,
+    // and back to a password drops every sign-in secret.
+    session.OutgoingIndex = 0;
+    outgoingDialog.OkAfter([](ServerDialogValues& v) { v.provider = OAuthProvider::Google; });
+    ASSERT_TRUE(commands.Run(QStringLiteral("actProSMTPSet02")));
+    ASSERT_EQ(outgoingDialog.shown.size(), 2);
+    const ServerDialogValues& offered = outgoingDialog.shown[1];
+    EXPECT_TRUE(offered.useOAuth);
+    EXPECT_EQ(offered.provider, OAuthProvider::Custom);
+    EXPECT_EQ(offered.clientSecret, QStringLiteral("sec+ret"));
+    EXPECT_EQ(offered.refreshToken, QStringLiteral("rt-secret-1"));
+    EXPECT_EQ(offered.tokenUrl, QStringLiteral("https://id.example.org/token"));
+    const RSMTPHost google = DecodeRecord<RSMTPHost>(session.OutgoingList[0]);
+    EXPECT_EQ(google.OAuthProvider, QStringLiteral("google"));
+    EXPECT_TRUE(google.OAuthTokenUrl.isEmpty());
+    EXPECT_EQ(UnprotectPassword(google.OAuthRefreshToken), QStringLiteral("rt-secret-1"));
+
+    outgoingDialog.OkAfter([](ServerDialogValues& v) {
+        v.useOAuth = false;
+        v.password = QStringLiteral("pw");
+    });
+    ASSERT_TRUE(commands.Run(QStringLiteral("actProSMTPSet02")));
+    const RSMTPHost password = DecodeRecord<RSMTPHost>(session.OutgoingList[0]);
+    EXPECT_EQ(password.AuthMethod, QStringLiteral("password"));
+    EXPECT_TRUE(password.OAuthRefreshToken.isEmpty());
+    EXPECT_TRUE(password.OAuthClientSecret.isEmpty());
+    EXPECT_EQ(UnprotectPassword(password.Password), QStringLiteral("pw"));
+}
+
 TEST_F(ServerSettingsFixture, AddedSmtpServerCarriesSenderAndMailAgent)
 {
     outgoingDialog.OkAfter([](ServerDialogValues& v) {

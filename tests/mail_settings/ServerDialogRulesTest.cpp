@@ -76,6 +76,69 @@ INSTANTIATE_TEST_SUITE_P(
                   "mistake", NoHost}),
     [](const auto& info) { return std::string(info.param.label); });
 
+ServerDialogValues SignedIn()
+{
+    ServerDialogValues v = Filled();
+    v.password.clear(); // not asked for with OAuth2
+    v.useOAuth = true;
+    v.provider = OAuthProvider::Google;
+    v.clientId = QStringLiteral("client");
+    v.refreshToken = QStringLiteral("rt");
+    return v;
+}
+
+TEST(ServerDialogRules, OAuthAsksForClientAddressesAndSignInInsteadOfPassword)
+{
+    const struct {
+        const char* label;
+        void (*change)(ServerDialogValues&);
+        QString message;
+    } cases[] = {
+        {"complete", [](ServerDialogValues&) {}, QString()},
+        {"no_login", [](ServerDialogValues& v) { v.login.clear(); }, QString::fromLatin1(NoLogin)},
+        {"no_client", [](ServerDialogValues& v) { v.clientId = QStringLiteral(" "); },
+         QStringLiteral("You have not entered the client ID of the application registration.")},
+        {"custom_without_addresses", [](ServerDialogValues& v) { v.provider = OAuthProvider::Custom; },
+         QStringLiteral("You have not entered the authorization and token addresses of the provider.")},
+        {"custom_complete",
+         [](ServerDialogValues& v) {
+             v.provider = OAuthProvider::Custom;
+             v.authorizeUrl = QStringLiteral("https://id.example.org/a");
+             v.tokenUrl = QStringLiteral("https://id.example.org/t");
+         },
+         QString()},
+        {"not_signed_in", [](ServerDialogValues& v) { v.refreshToken.clear(); },
+         QStringLiteral("You have not signed in yet. Press \"Sign in in the browser\" first.")},
+    };
+    for (const auto& c : cases) {
+        ServerDialogValues v = SignedIn();
+        c.change(v);
+        EXPECT_EQ(ServerDialogRules::FirstMissingField(ServerKind::Smtp, v), c.message) << c.label;
+    }
+}
+
+TEST(ServerDialogRules, PresetsFillTheServerAndTheSignInRequest)
+{
+    ServerDialogValues v = SignedIn();
+    ServerDialogRules::ApplyProviderPreset(ServerKind::Smtp, v, OAuthProvider::Microsoft);
+    EXPECT_EQ(v.host, QStringLiteral("smtp.office365.com"));
+    EXPECT_EQ(v.port, QStringLiteral("587"));
+    EXPECT_EQ(v.security, TransportSecurity::StartTls);
+    const OAuthSignInRequest smtp = ServerDialogRules::SignInRequestFor(ServerKind::Smtp, v);
+    EXPECT_EQ(smtp.tokenUrl, OAuthPresetFor(OAuthProvider::Microsoft).tokenUrl);
+    EXPECT_EQ(smtp.scope, QStringLiteral("https://outlook.office.com/SMTP.Send offline_access"));
+    EXPECT_EQ(ServerDialogRules::SignInRequestFor(ServerKind::Pop3, v).scope,
+              QStringLiteral("https://outlook.office.com/POP.AccessAsUser.All offline_access"));
+    // The custom provider keeps the server typed in and asks with its own addresses.
+    ServerDialogRules::ApplyProviderPreset(ServerKind::Pop3, v, OAuthProvider::Custom);
+    EXPECT_EQ(v.host, QStringLiteral("smtp.office365.com"));
+    v.tokenUrl = QStringLiteral(" https://id.example.org/t ");
+    v.scope = QStringLiteral("mail");
+    const OAuthSignInRequest custom = ServerDialogRules::SignInRequestFor(ServerKind::Pop3, v);
+    EXPECT_EQ(custom.tokenUrl, QStringLiteral("https://id.example.org/t"));
+    EXPECT_EQ(custom.scope, QStringLiteral("mail"));
+}
+
 TEST(ServerDialogRules, AllFilledIsAcceptedWithoutSenderAndWithPortZero)
 {
     for (const ServerKind kind : {ServerKind::Pop3, ServerKind::Smtp}) {

@@ -2,6 +2,7 @@
 // password, tab order, the security choice with its port proposal, and OK / Cancel.
 #include "profiles/servers/TformFormIncomSet.h"
 #include "profiles/servers/TformFormOutgoingSet.h"
+#include "profiles/servers/ServerDialogRules.h"
 #include "shell/ShellTestDoubles.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -66,7 +68,7 @@ TEST_P(ServerDialogTest, CaptionsTitleAndNames)
     Open(NewServer());
     QStringList captions;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (label->buddy())
+        if (label->buddy() && label->isVisible())
             captions.append(label->text());
     }
     EXPECT_EQ(captions, GetParam().captions);
@@ -114,7 +116,7 @@ TEST_P(ServerDialogTest, TabOrderFollowsTheFields)
     Open(NewServer());
     QStringList order;
     QWidget* w = Box("Name");
-    for (int i = 0; i < 12 && (order.isEmpty() || w != Box("Name")); ++i, w = w->nextInFocusChain()) {
+    for (int i = 0; i < 14 && (order.isEmpty() || w != Box("Name")); ++i, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(dialog.get()))
             w = w->nextInFocusChain();
         if (w == Box("Name") && !order.isEmpty())
@@ -123,7 +125,8 @@ TEST_P(ServerDialogTest, TabOrderFollowsTheFields)
     }
     const QString p = QString::fromLatin1(GetParam().prefix);
     const QString cb = GetParam().kind == ServerKind::Pop3 ? QStringLiteral("POP3") : QStringLiteral("SMTP");
-    QStringList expected{p + "Name", p + "Host", p + "Port", "cmb" + cb + "Server_Security", p + "Login", p + "Password"};
+    QStringList expected{p + "Name", p + "Host", p + "Port", "cmb" + cb + "Server_Security", "cmb" + cb + "Server_Auth",
+                         p + "Login", p + "Password"};
     if (GetParam().kind == ServerKind::Smtp)
         expected.append(p + "SendEmail");
     expected.append({"cb" + cb + "Server_Active", "btControl_Cancel", "btControl_OK"});
@@ -243,16 +246,156 @@ TEST_P(ServerDialogTest, CancelCloseAndEscapeGiveCancel)
     EXPECT_TRUE(messages.calls.isEmpty());
 }
 
+// A sign-in that answers at once, as the browser and the provider would.
+class AnsweringSignIn : public ServerSignInPort {
+public:
+    OAuthSignInResult SignIn(const OAuthSignInRequest& request) override
+    {
+        requests.append(request);
+        return answer;
+    }
+    OAuthSignInResult answer;
+    QList<OAuthSignInRequest> requests;
+};
+
+TEST_P(ServerDialogTest, OAuthChoiceShowsTheSignInInsteadOfThePassword)
+{
+    Open(NewServer());
+    EXPECT_FALSE(dialog->ProviderBox()->isVisible());
+    dialog->AuthBox()->setCurrentIndex(1);
+    emit dialog->AuthBox()->activated(1);
+    EXPECT_FALSE(Box("Password")->isVisible());
+    EXPECT_TRUE(dialog->ProviderBox()->isVisible());
+    EXPECT_TRUE(dialog->ClientIdBox()->isVisible());
+    EXPECT_EQ(dialog->ClientSecretBox()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog->TokenUrlBox()->isVisible()) << "the presets know their addresses";
+    EXPECT_EQ(dialog->SignInStatus()->text(), QStringLiteral("Not signed in."));
+    EXPECT_FALSE(dialog->RegistrationHint()->text().isEmpty());
+
+    // Choosing a provider fills in its server.
+    const bool pop3 = GetParam().kind == ServerKind::Pop3;
+    dialog->ProviderBox()->setCurrentIndex(1); // Google
+    emit dialog->ProviderBox()->activated(1);
+    EXPECT_EQ(Box("Host")->text(), pop3 ? QStringLiteral("pop.gmail.com") : QStringLiteral("smtp.gmail.com"));
+    EXPECT_EQ(Box("Port")->text(), pop3 ? QStringLiteral("995") : QStringLiteral("465"));
+    EXPECT_EQ(dialog->Values().security, TransportSecurity::Tls);
+    dialog->ProviderBox()->setCurrentIndex(2); // custom: its addresses are asked for
+    emit dialog->ProviderBox()->activated(2);
+    EXPECT_TRUE(dialog->TokenUrlBox()->isVisible());
+    EXPECT_TRUE(dialog->AuthorizeUrlBox()->isVisible());
+    EXPECT_TRUE(dialog->ScopeBox()->isVisible());
+}
+
+TEST_P(ServerDialogTest, SignInButtonRunsTheSignInAndOkNeedsIt)
+{
+    AnsweringSignIn signIn;
+    dialog->SetSignInPort(&signIn);
+    ServerDialogValues values = NewServer();
+    values.name = QStringLiteral("Office");
+    values.host = QStringLiteral("mail.example.org");
+    values.login = QStringLiteral("me@example.org");
+    values.useOAuth = true;
+    values.provider = OAuthProvider::Microsoft;
+    Open(values);
+    dialog->OkButton()->click();
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("You have not entered the client ID of the application registration."));
+    dialog->ClientIdBox()->setText(QStringLiteral("client-42"));
+    dialog->OkButton()->click();
+    ASSERT_EQ(messages.calls.size(), 2);
+    EXPECT_EQ(messages.calls[1].text, QStringLiteral("You have not signed in yet. Press \"Sign in in the browser\" first."));
+
+    // A refused sign-in says why and leaves the entry unsigned.
+    signIn.answer.error = QStringLiteral("The provider refused the sign-in: access_denied");
+    dialog->SignInButton()->click();
+    ASSERT_EQ(messages.calls.size(), 3);
+    EXPECT_EQ(messages.calls[2].text, signIn.answer.error);
+    EXPECT_TRUE(dialog->Values().refreshToken.isEmpty());
+
+    signIn.answer = {QStringLiteral("rt-1"), QStringLiteral("at-1"), std::chrono::seconds(3600), {}};
+    dialog->SignInButton()->click();
+    ASSERT_EQ(signIn.requests.size(), 2);
+    const OAuthProviderPreset& ms = OAuthPresetFor(OAuthProvider::Microsoft);
+    EXPECT_EQ(signIn.requests[1].authorizeUrl, ms.authorizeUrl);
+    EXPECT_EQ(signIn.requests[1].clientId, QStringLiteral("client-42"));
+    EXPECT_EQ(signIn.requests[1].scope, GetParam().kind == ServerKind::Pop3 ? ms.pop3Scope : ms.smtpScope);
+    EXPECT_EQ(dialog->SignInStatus()->text(), QStringLiteral("Signed in."));
+    EXPECT_EQ(dialog->Values().refreshToken, QStringLiteral("rt-1"));
+    EXPECT_TRUE(ServerDialogRules::FirstMissingField(GetParam().kind, dialog->Values()).isEmpty());
+    // The token is never shown in a field of the dialog.
+    for (const QLineEdit* box : dialog->findChildren<QLineEdit*>())
+        EXPECT_FALSE(box->text().contains(QStringLiteral("rt-1"))) << box->objectName().toStdString();
+}
+
+// A sign-in that waits for the browser until it is cancelled; it may still answer with tokens
+// (as a redirect that arrives just then would).
+class WaitingSignIn : public ServerSignInPort {
+public:
+    OAuthSignInResult SignIn(const OAuthSignInRequest&) override
+    {
+        QEventLoop loop;
+        loop_ = &loop;
+        QTimer::singleShot(0, &loop, whileWaiting);
+        loop.exec();
+        loop_ = nullptr;
+        if (answerAnyway)
+            return {QStringLiteral("rt-late"), QStringLiteral("at-late"), std::chrono::seconds(3600), {}};
+        return {{}, {}, {}, QStringLiteral("The sign-in was cancelled.")};
+    }
+    void CancelSignIn() override
+    {
+        ++cancels;
+        if (loop_)
+            loop_->quit();
+    }
+    std::function<void()> whileWaiting;
+    bool answerAnyway = false;
+    int cancels = 0;
+
+private:
+    QEventLoop* loop_ = nullptr;
+};
+
+TEST_P(ServerDialogTest, ASignInWaitingForTheBrowserEndsByItsButtonOrWithTheDialog)
+{
+    WaitingSignIn signIn;
+    dialog->SetSignInPort(&signIn);
+    ServerDialogValues values = NewServer();
+    values.useOAuth = true;
+    values.provider = OAuthProvider::Google;
+    values.clientId = QStringLiteral("client");
+    Open(values);
+    // The button, pressed again while the browser is open, cancels.
+    signIn.whileWaiting = [this] {
+        EXPECT_EQ(dialog->SignInButton()->text(), QStringLiteral("Cancel the sign-in"));
+        dialog->SignInButton()->click();
+    };
+    dialog->SignInButton()->click();
+    EXPECT_EQ(signIn.cancels, 1);
+    ASSERT_EQ(messages.calls.size(), 1);
+    EXPECT_EQ(messages.calls[0].text, QStringLiteral("The sign-in was cancelled."));
+    EXPECT_EQ(dialog->SignInButton()->text(), QStringLiteral("Sign in in the browser"));
+    // Closing the dialog cancels too, and a late answer is not kept.
+    signIn.answerAnyway = true;
+    signIn.whileWaiting = [this] { dialog->CancelButton()->click(); };
+    dialog->SignInButton()->click();
+    EXPECT_EQ(signIn.cancels, 2);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Values().refreshToken.isEmpty());
+    EXPECT_EQ(messages.calls.size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ServerDialogTest,
     ::testing::Values(
         DialogCase{"Pop3", ServerKind::Pop3, "txtPOP3Server_", "ADD NEW POP3 SERVER", "POP3 server settings",
-                   {"Server name (as it appears in the list)  :", "POP3 server host :", "Port :", "Security :", "Login :",
-                    "Password :"},
+                   {"Server name (as it appears in the list)  :", "POP3 server host :", "Port :", "Security :",
+                    "Authentication :", "Login :", "Password :"},
                    "995", "465"},
         DialogCase{"Smtp", ServerKind::Smtp, "txtSMTPServer_", "ADD NEW SMTP SERVER", "SMTP server settings",
-                   {"Server name (as it appears in the list)  :", "SMTP server host :", "Port :", "Security :", "Login :",
-                    "Password :", "Sender's e-mail that is allowed by the SMTP server (optional):"},
+                   {"Server name (as it appears in the list)  :", "SMTP server host :", "Port :", "Security :",
+                    "Authentication :", "Login :", "Password :",
+                    "Sender's e-mail that is allowed by the SMTP server (optional):"},
                    "465", "995"}),
     [](const auto& info) { return std::string(info.param.label); });
 

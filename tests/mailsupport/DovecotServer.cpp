@@ -156,19 +156,32 @@ bool DovecotServer::writeConfig()
     const QString ownUser = runningAsRoot() ? QString()
         : QStringLiteral("default_login_user = %1\ndefault_internal_user = %1\ndefault_internal_group = %2\n")
               .arg(mailUser, mailGroup);
+    const bool oauth = !introspectionUrl_.isEmpty();
     const QString config = ownUser + QStringLiteral(
         "base_dir = %1/run\nstate_dir = %1/state\nlog_path = %1/dovecot.log\n"
         "protocols = pop3\nlisten = 127.0.0.1\n"
         "ssl = yes\nssl_cert = <%2\nssl_key = <%3\n"
-        "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
+        "disable_plaintext_auth = no\nauth_mechanisms = plain login%8\n"
         "first_valid_uid = 0\nmail_location = maildir:%1/mail/%u\n"
-        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n"
+        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n%9}\n"
         "userdb {\n  driver = static\n  args = uid=%6 gid=%7 home=%1/mail/%u\n}\n"
         "service pop3-login {\n  chroot =\n"
         "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %4\n  }\n"
         "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %5\n    ssl = yes\n  }\n}\n"
         "service anvil {\n  chroot =\n}\n")
-        .arg(d, certs.certPath(), certs.keyPath(), QString::number(plainPort_), QString::number(tlsPort_), mailUser, mailGroup);
+        .arg(d, certs.certPath(), certs.keyPath(), QString::number(plainPort_), QString::number(tlsPort_), mailUser, mailGroup,
+             oauth ? QStringLiteral(" xoauth2 oauthbearer") : QString(),
+             oauth ? QStringLiteral("  mechanisms = plain login\n}\npassdb {\n  driver = oauth2\n"
+                                    "  mechanisms = xoauth2 oauthbearer\n  args = %1/oauth2.conf.ext\n").arg(d)
+                   : QString());
+    // The oauth2 database asks the test's authorization server whether a token is active and
+    // whose it is (RFC 7662).
+    if (oauth && !writeFile(path(QStringLiteral("oauth2.conf.ext")),
+                            QStringLiteral("introspection_mode = post\nintrospection_url = %1\n"
+                                           "username_attribute = username\nactive_attribute = active\n"
+                                           "active_value = true\nforce_introspection = yes\n")
+                                .arg(introspectionUrl_).toUtf8()))
+        return false;
     return QDir().mkpath(path(QStringLiteral("run"))) && QDir().mkpath(path(QStringLiteral("state")))
         && writeFile(path(QStringLiteral("dovecot.conf")), config.toUtf8());
 }

@@ -25,6 +25,10 @@ public:
     // Why the server cannot run on this machine (no dovecot), or empty.
     [[nodiscard]] static QString unavailableReason();
 
+    // Before start(): the server also signs users in with OAuth2 tokens (SASL XOAUTH2 and
+    // OAUTHBEARER), checked by its oauth2 password database against this RFC 7662 introspection
+    // address (OAuthServer::introspectionUrl()); passwords keep working beside them.
+    void enableOAuth2(const QString& introspectionUrl) { introspectionUrl_ = introspectionUrl; }
     // Starts the server and waits until both listeners accept connections. False with error().
     [[nodiscard]] bool start();
     // Starts the server with count messages, message(0) to message(count - 1), as benchmarks want
@@ -54,6 +58,7 @@ private:
     [[nodiscard]] QString maildir() const;
 
     QTemporaryDir dir_;
+    QString introspectionUrl_;
     quint16 plainPort_ = 0;
     quint16 tlsPort_ = 0;
     int added_ = 0;

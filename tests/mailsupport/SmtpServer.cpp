@@ -67,6 +67,8 @@ bool SmtpServer::start()
                      QStringLiteral("--key"), certs.keyPath(), QStringLiteral("--user"), user_};
     if (!deliverInto_.isEmpty())
         args << QStringLiteral("--deliver") << deliverInto_;
+    if (!introspectionUrl_.isEmpty())
+        args << QStringLiteral("--introspect") << introspectionUrl_;
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("python3 did not start: ") + process_.errorString();
@@ -110,6 +112,7 @@ QList<ReceivedSmtpMessage> SmtpServer::messages() const
             m.rcptTos.append(r.toString());
         m.tls = o.value(QStringLiteral("tls")).toBool();
         m.login = o.value(QStringLiteral("login")).toString();
+        m.mechanism = o.value(QStringLiteral("mechanism")).toString();
         m.raw = QByteArray::fromBase64(o.value(QStringLiteral("raw")).toString().toLatin1());
         m.summary = o.value(QStringLiteral("summary")).toObject();
         list.append(m);

@@ -18,6 +18,7 @@ struct ReceivedSmtpMessage {
     QStringList rcptTos;
     bool tls = false;
     QString login;      // the authenticated user, empty without AUTH
+    QString mechanism;  // "OAUTHBEARER" or "XOAUTH2" after an OAuth2 sign-in, else empty
     QByteArray raw;     // the message as received (dot-stuffing undone)
     QJsonObject summary; // header_names, subject, from, to, to_addresses, x_mailer, content_type,
                          // structure ("multipart/mixed(text/plain,application/pdf)"), preamble,
@@ -35,6 +36,9 @@ public:
     // Before start(): every accepted message is also delivered into this Maildir (a test
     // Dovecot's mailboxFolder()), so it can be received again over POP3.
     void deliverInto(const QString& maildir) { deliverInto_ = maildir; }
+    // Before start(): the listeners also take OAuth2 tokens, checked at this introspection address
+    // (OAuthServer::introspectionUrl()): OAUTHBEARER and XOAUTH2, on plainAuthPort() XOAUTH2 only.
+    void enableOAuth2(const QString& introspectionUrl) { introspectionUrl_ = introspectionUrl; }
     // Starts the server and waits until it listens; false with error() when it could not.
     [[nodiscard]] bool start();
     [[nodiscard]] const QString& error() const { return error_; }
@@ -61,6 +65,7 @@ private:
     QString user_;
     QString password_;
     QString deliverInto_;
+    QString introspectionUrl_;
     QTemporaryDir dir_;
     QProcess process_;
     QString error_;

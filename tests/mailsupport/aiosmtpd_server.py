@@ -17,6 +17,11 @@ tmp/ folder, then renamed into new/, owned like the Maildir), so a POP3 server s
 Dovecot) hands it out at once: the whole way from sender to mailbox.
 The password comes in the environment variable VELMORA_SMTP_FIXTURE_PASSWORD, never on the command
 line, which every user of the machine can read.
+With --introspect URL the listeners also take OAuth2 tokens (AUTH OAUTHBEARER and XOAUTH2; the
+plainauth listener XOAUTH2 only), each checked at that RFC 7662 introspection address: an active
+token of the user signs in; any other is refused the way RFC 7628 says, a base64 JSON error as a
+334 challenge that the client must answer (XOAUTH2: an empty line, OAUTHBEARER: "AQ==") before the
+final 535; a wrong answer gets a 501 instead.
 """
 import argparse
 import asyncio
@@ -31,11 +36,13 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
+import urllib.request
 import warnings
 import logging
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import MISSING, AuthResult, LoginPassword
 
 
 def free_port():
@@ -133,6 +140,7 @@ class Recorder:
             "rcpt_tos": list(envelope.rcpt_tos),
             "tls": self.listener == "tls" or session.ssl is not None,
             "login": session.auth_data.login.decode() if session.authenticated and session.auth_data else "",
+            "mechanism": getattr(session.auth_data, "mechanism", "") if session.authenticated else "",
             "raw": base64.b64encode(content).decode(),
             "summary": summary_of(content),
         }
@@ -144,6 +152,79 @@ class Recorder:
         if self.maildir:
             deliver(self.maildir, number, content)
         return "250 OK"
+
+
+class OAuthSignIn:
+    """What a successful OAuth2 AUTH leaves in the session."""
+    def __init__(self, login, mechanism):
+        self.login = login
+        self.mechanism = mechanism
+
+
+def introspect(url, token):
+    data = urllib.parse.urlencode({"token": token}).encode()
+    with urllib.request.urlopen(url, data, timeout=10) as answer:
+        return json.load(answer)
+
+
+def parse_oauth(mechanism, blob):
+    """(user, token) of an XOAUTH2 or OAUTHBEARER client response, or (None, None)."""
+    text = blob.decode("utf-8", "replace")
+    fields = text.split("\x01")
+    user = None
+    if mechanism == "OAUTHBEARER":
+        header = fields[0].split(",")
+        if len(header) < 3 or header[0] != "n" or not header[1].startswith("a="):
+            return None, None
+        user = header[1][2:].replace("=2C", ",").replace("=3D", "=")
+        fields = fields[1:]
+    token = None
+    for field in fields:
+        if field.startswith("user=") and mechanism == "XOAUTH2":
+            user = field[5:]
+        elif field.startswith("auth=Bearer "):
+            token = field[12:]
+    return user, token
+
+
+class OAuthRecorder(Recorder):
+    def __init__(self, out, listener, counter, maildir, url):
+        super().__init__(out, listener, counter, maildir)
+        self.url = url
+
+    async def auth_XOAUTH2(self, server, args):
+        return await self.oauth(server, args, "XOAUTH2")
+
+    async def auth_OAUTHBEARER(self, server, args):
+        return await self.oauth(server, args, "OAUTHBEARER")
+
+    async def oauth(self, server, args, mechanism):
+        if len(args) > 1 and args[1] != "=":
+            try:
+                blob = base64.b64decode(args[1], validate=True)
+            except Exception:
+                await server.push("501 5.5.2 Can't decode base64")
+                return AuthResult(success=False, handled=True)
+        else:  # no initial response: an empty challenge asks for it
+            blob = await server.challenge_auth("", encode_to_b64=False)
+            if blob is MISSING:
+                return AuthResult(success=False, handled=True)
+        user, token = parse_oauth(mechanism, blob)
+        answer = {}
+        if token:
+            loop = asyncio.get_running_loop()
+            answer = await loop.run_in_executor(None, introspect, self.url, token)
+        if answer.get("active") is True and user and answer.get("username") == user:
+            return AuthResult(success=True, auth_data=OAuthSignIn(user.encode(), mechanism))
+        error = json.dumps({"status": "invalid_token" if mechanism == "OAUTHBEARER" else "401",
+                            "schemes": "bearer", "scope": "mail"})
+        reply = await server.challenge_auth(error)
+        if reply is MISSING:
+            return AuthResult(success=False, handled=True)
+        if reply != (b"\x01" if mechanism == "OAUTHBEARER" else b""):
+            await server.push("501 5.7.0 Wrong answer to the error challenge")
+            return AuthResult(success=False, handled=True)
+        return AuthResult(success=False, handled=False)
 
 
 class Counter:
@@ -184,6 +265,7 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--deliver", help="a Maildir that also receives every accepted message")
+    parser.add_argument("--introspect", help="an RFC 7662 address that checks OAuth2 tokens")
     args = parser.parse_args()
     password = os.environ.pop("VELMORA_SMTP_FIXTURE_PASSWORD", None)
     if password is None:
@@ -198,11 +280,13 @@ def main():
     ports = {}
     for name, kwargs in (("starttls", {"tls_context": context}),
                          ("tls", {"ssl_context": context}),
-                         ("plainauth", {"tls_context": context, "auth_exclude_mechanism": ["LOGIN"]})):
+                         ("plainauth", {"tls_context": context, "auth_exclude_mechanism": ["LOGIN", "OAUTHBEARER"]})):
         for attempt in range(20):
             port = free_port()
+            recorder = OAuthRecorder(args.out, name, counter, args.deliver, args.introspect) if args.introspect \
+                else Recorder(args.out, name, counter, args.deliver)
             try:
-                controllers.append(start(Recorder(args.out, name, counter, args.deliver), port, auth, **kwargs))
+                controllers.append(start(recorder, port, auth, **kwargs))
                 ports[name] = port
                 break
             except Exception:  # the port was taken meanwhile: try another

@@ -4,6 +4,11 @@
 #include "OperatorFixture.h"
 
 #include "mailsupport/DovecotServer.h"
+#include "mailsupport/OAuthServer.h"
+#include "mail/auth/OAuthSignIn.h"
+#include "mail/auth/OAuthTokens.h"
+#include "mail/auth/SaslOAuth.h"
+#include "foundation/PasswordVault.h"
 #include "mailsupport/ScriptedServer.h"
 #include "mailsupport/TestCertificates.h"
 #include "mail/message/MailAcceptance.h"
@@ -312,6 +317,77 @@ TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothi
     EXPECT_FALSE(lines[1].contains(QStringLiteral("wrong")));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(server.storedMessages().size(), 5);
+}
+
+// An incoming server that signs in with OAuth2: receiving takes the entry's token (refreshed
+// with the stored refresh token); once the grant is withdrawn the user is asked to sign in again.
+class ReceiveWithOAuth : public ReceiveFromDovecot {
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = DovecotServer::unavailableReason(); !reason.isEmpty())
+            GTEST_SKIP() << qPrintable(reason);
+        ASSERT_TRUE(oauth.start()) << qPrintable(oauth.error());
+        server.enableOAuth2(oauth.introspectionUrl());
+        ReceiveFromDovecot::SetUp();
+        ForgetAccessTokens();
+    }
+    // Signs in (the test plays the browser) and stores the entry with the sealed refresh token.
+    QString SignInAndStoreEntry()
+    {
+        const OAuthSignInResult signedIn = RunOAuthSignIn(
+            {oauth.authorizeUrl(), oauth.tokenUrl(), oauth.options().clientId, {}, QStringLiteral("mail")},
+            [this](const QUrl& url) { oauth.browse(url); }, std::chrono::seconds(30));
+        EXPECT_TRUE(signedIn.ok()) << signedIn.error.toStdString();
+        RPOP3Host row = DecodeRecord<RPOP3Host>(Pop3Line(QStringLiteral("pop1"), QStringLiteral("yes"),
+                                                         QStringLiteral("127.0.0.1"), server.plainPort()));
+        row.Login = DovecotServer::login();
+        row.Password.clear();
+        row.AuthMethod = QStringLiteral("oauth2");
+        row.OAuthProvider = QStringLiteral("custom");
+        row.OAuthClientId = oauth.options().clientId;
+        row.OAuthRefreshToken = ProtectPassword(signedIn.refreshToken);
+        row.OAuthAuthorizeUrl = oauth.authorizeUrl();
+        row.OAuthTokenUrl = oauth.tokenUrl();
+        row.OAuthScope = QStringLiteral("mail");
+        WriteProfileFile(StoreFileName::Pop3, {EncodeRecord(row)});
+        return signedIn.refreshToken;
+    }
+
+    OAuthServer oauth{{QStringLiteral("velmora-test-client"), {}, DovecotServer::login()}};
+};
+
+TEST_F(ReceiveWithOAuth, StoresWithTheTokenAndAWithdrawnSignInAsksToSignInAgain)
+{
+    const QString refreshToken = SignInAndStoreEntry();
+    SeedMailbox(2);
+    OpenOperatorMode();
+
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 3 new submissions.")});
+    EXPECT_EQ(StoredSubmissions().size(), 3);
+    EXPECT_TRUE(server.logText().contains(QStringLiteral("method=OAUTHBEARER")));
+    EXPECT_EQ(oauth.stats().value(QStringLiteral("refresh_grants")).toInt(), 1);
+
+    // Withdrawn while its token is still in memory: the mail server refuses it.
+    ASSERT_TRUE(oauth.revoke(refreshToken));
+    const auto before = Snapshot();
+    Receive();
+    ASSERT_EQ(messages.calls.size(), 1);
+    QStringList lines = messages.calls[0].text.split(u'\n');
+    ASSERT_GE(lines.size(), 2) << messages.calls[0].text.toStdString();
+    EXPECT_EQ(lines[0], Rejected);
+    EXPECT_TRUE(lines[1].startsWith(OAuthRefusedText())) << lines[1].toStdString();
+    EXPECT_EQ(Snapshot(), before);
+
+    // Next time the provider refuses the refresh: the same request to sign in again.
+    ForgetAccessTokens();
+    Receive();
+    ASSERT_EQ(messages.calls.size(), 1);
+    lines = messages.calls[0].text.split(u'\n');
+    EXPECT_EQ(lines, (QStringList{Rejected, OAuthGrantRefusedText()}));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(messages.calls[0].text.contains(refreshToken));
 }
 
 // A progress window that runs a command while the run is in progress, as a user may: at its first

@@ -5,6 +5,7 @@
 #include "mail/agents/MailAgentRoutes.h"
 #include "mail/agents/OutlookAgent.h"
 #include "foundation/PasswordVault.h"
+#include "mail/auth/OAuthServerSignIn.h"
 
 #include <QStringList>
 
@@ -90,6 +91,14 @@ IncomingOutcome ReceiveFromAgent(const RPOP3Host& source, const QString& marker,
 IncomingOutcome ReceiveFromServer(const RPOP3Host& source, const QString& marker, bool deleteFlag,
                                   TMailUnitList& list, const IncomingRouteSteps& steps, Pop3ReceiveOptions options)
 {
+    // An OAuth2 entry signs in with a fresh access token; without one nothing is contacted.
+    const ServerSignIn signIn = ServerSignInFor(source);
+    if (!signIn.error.isEmpty()) {
+        IncomingOutcome refused;
+        refused.result = MailResult{MailErrorKind::Authentication, signIn.error, {}};
+        return refused;
+    }
+    options.oauth = signIn.credential;
     bool stored = false;
     options.security = TransportSecurityFromText(source.Security);
     options.storeBeforeDelete = [&](const TMailUnitList& accepted, QString& error) {

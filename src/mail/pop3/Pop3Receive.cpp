@@ -36,11 +36,11 @@ RouteOutcome refused(const QString& reason)
 }
 
 // Reasons to refuse before anything is shown or contacted; empty when the values are usable.
-QString refusal(int port, const QString& host, const QString& login, const QString& password)
+QString refusal(int port, const QString& host, const QString& login, const QString& password, bool oauth)
 {
     if (port <= 0 || port > 65535)
         return QStringLiteral("The POP3 port is not set.");
-    if (host.isEmpty() || login.isEmpty() || password.isEmpty())
+    if (host.isEmpty() || login.isEmpty() || (password.isEmpty() && !oauth))
         return QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
     if (hasLineBreak(host) || hasLineBreak(login) || hasLineBreak(password))
         return QStringLiteral("The POP3 server, login or password holds a line break.");
@@ -64,6 +64,8 @@ RouteOutcome runSession(int port, const QString& host, const QString& login, con
     ProgressSink* progress = options.progress;
     const ConnectionSettings settings{host, quint16(port), options.security, options.extraCaCertificates};
     Pop3Session session(*socket, settings, login, password);
+    if (options.oauth.isSet())
+        session.setOAuthCredential(options.oauth);
     setup(session);
     session.setProgressHandler([progress, text](qint64 done, qint64 total) {
         if (!progress)
@@ -106,7 +108,7 @@ RouteOutcome ReceivePop3Mail(TMailUnitList& list, const QString& marker, int por
                      const QString& login, const QString& password, bool deleteFlag,
                      const Pop3ReceiveOptions& options)
 {
-    QString reason = refusal(port, host, login, password);
+    QString reason = refusal(port, host, login, password, options.oauth.isSet());
     if (reason.isEmpty() && marker.isEmpty())
         reason = QStringLiteral("The POP3 server, login, password or profile identifier is missing.");
     if (!reason.isEmpty())
@@ -149,7 +151,7 @@ RouteOutcome ReceivePop3Mail(TMailUnitList& list, const QString& marker, int por
 RouteOutcome DeletePop3Mail(const QStringList& messageIds, int port, const QString& host, const QString& login,
                     const QString& password, const Pop3ReceiveOptions& options)
 {
-    if (const QString reason = refusal(port, host, login, password); !reason.isEmpty())
+    if (const QString reason = refusal(port, host, login, password, options.oauth.isSet()); !reason.isEmpty())
         return refused(reason);
     QSet<QString> wanted;
     QHash<QString, QSet<QString>> digests; // Message-Id -> body digests wanted

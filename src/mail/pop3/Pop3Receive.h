@@ -1,6 +1,7 @@
 #pragma once
 // Receiving a profile's submissions from a POP3 server.
 
+#include "mail/auth/SaslOAuth.h"
 #include "mail/transport/MailError.h"
 #include "mail/transport/RouteOutcome.h"
 #include "mail/transport/MailTimeouts.h"
@@ -32,6 +33,8 @@ struct Pop3ReceiveOptions {
     // DeletePop3Mail only: the profile's identifier, which picks the body of a message (as the
     // marker of ReceivePop3Mail does) whose digest an Id "<Message-Id>~<digest>" names.
     QString marker;
+    // Set: the session signs in with this token (AUTH) and the password may be empty.
+    OAuthSaslCredential oauth;
 };
 
 // Fetches every message of the mailbox, appends to list those that AcceptReceivedUnit keeps

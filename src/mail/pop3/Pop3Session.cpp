@@ -89,6 +89,13 @@ void Pop3Session::handle(const QByteArray& reply)
     case State::User:
     case State::Pass:
         return handleLogin(reply);
+    case State::SaslCapa:
+    case State::SaslCapaData:
+        return handleSaslCapa(reply);
+    case State::Auth:
+    case State::AuthResponse:
+    case State::AuthError:
+        return handleAuth(reply);
     case State::Connecting:
     case State::TlsHandshake:
     case State::Done:
@@ -137,7 +144,52 @@ void Pop3Session::sendUser()
     // The login goes out only over TLS when the user asked for a secured connection.
     if (settings_.security != TransportSecurity::None && !socket().isEncrypted())
         return fail(MailErrorKind::Tls, QStringLiteral("The connection to the POP3 server is not encrypted."));
+    if (oauth_.isSet())
+        return send(State::SaslCapa, "CAPA"); // RFC 2449 section 6.3: the SASL mechanisms
     send(State::User, "USER " + login_.toUtf8()); // RFC 1939 section 7
+}
+
+void Pop3Session::handleSaslCapa(const QByteArray& reply)
+{
+    if (state_ == State::SaslCapa) {
+        if (isOk(reply)) {
+            state_ = State::SaslCapaData;
+            return;
+        }
+        saslMechanisms_.insert(QStringLiteral("XOAUTH2")); // no CAPA: try the providers' mechanism
+    } else if (reply != ".") {
+        const QList<QByteArray> words = reply.simplified().toUpper().split(' ');
+        if (words.first() == "SASL") {
+            for (qsizetype i = 1; i < words.size(); ++i)
+                saslMechanisms_.insert(QString::fromLatin1(words[i]));
+        }
+        return;
+    }
+    mechanism_ = ChooseOAuthMechanism(saslMechanisms_);
+    if (mechanism_ == OAuthMechanism::None)
+        return fail(MailErrorKind::Authentication,
+                    QStringLiteral("The POP3 server does not offer a sign-in with OAuth2 (XOAUTH2 or OAUTHBEARER)."));
+    // RFC 5034 section 4: the response goes after the server's "+", as a token is longer than the
+    // 255 octets a command line with an initial response may take.
+    initialResponse_ = OAuthInitialResponse(mechanism_, oauth_, settings_.host, settings_.port);
+    send(State::Auth, "AUTH " + OAuthMechanismName(mechanism_));
+}
+
+void Pop3Session::handleAuth(const QByteArray& reply)
+{
+    const bool challenge = reply == "+" || reply.startsWith("+ ");
+    if (state_ == State::Auth) { // expects "+": the server waits for the response
+        if (!challenge)
+            return refuse(MailErrorKind::Authentication, QStringLiteral("The POP3 server refused the sign-in method."), reply);
+        return send(State::AuthResponse, initialResponse_);
+    }
+    if (state_ == State::AuthResponse) {
+        if (isOk(reply)) // signed in: the capabilities of the transaction state, as after PASS
+            return send(State::Capa, "CAPA");
+        if (challenge) // RFC 7628 section 3.2.2: an error as a challenge, answered to end the exchange
+            return send(State::AuthError, OAuthErrorChallengeAnswer(mechanism_));
+    }
+    refuse(MailErrorKind::Authentication, OAuthRefusedText(), reply);
 }
 
 void Pop3Session::handleCapa(const QByteArray& reply)
@@ -451,7 +503,7 @@ void Pop3Session::refuse(MailErrorKind kind, const QString& text, const QByteArr
 
 QString Pop3Session::redacted(const QByteArray& reply) const
 {
-    QString text = QString::fromUtf8(reply).trimmed();
+    QString text = WithoutOAuthSecrets(QString::fromUtf8(reply).trimmed(), oauth_, initialResponse_);
     if (!password_.isEmpty())
         text.replace(password_, QStringLiteral("********"));
     return text;

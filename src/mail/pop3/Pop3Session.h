@@ -1,6 +1,7 @@
 #pragma once
 // One POP3 conversation (RFC 1939; STLS from RFC 2595; CAPA and PIPELINING from RFC 2449): log in
-// with USER/PASS, ask for the capabilities, read the mailbox size, then for each message LIST i
+// with USER/PASS, or with an OAuth2 token by AUTH (RFC 5034: the SASL mechanisms CAPA announces,
+// OAUTHBEARER before XOAUTH2, the response sent after the server's "+"), ask for the capabilities, read the mailbox size, then for each message LIST i
 // and RETR i (or TOP i 0 when only the headers are wanted). When the server announces PIPELINING
 // these commands go out ahead in a bounded window, in the same order, and the replies are read in
 // order; otherwise one command waits for the reply to the one before. Only once every message has
@@ -11,6 +12,7 @@
 // connection without QUIT, which deletes nothing either. Reply lines are bounded (kMaxReplyLine)
 // and so is every message (its LIST size with a margin, never above kMaxMessageSize).
 
+#include "mail/auth/SaslOAuth.h"
 #include "mail/transport/MailSession.h"
 #include <deque>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     Pop3Session(LineSocket& socket, ConnectionSettings settings, QString login, QString password,
                 QObject* parent = nullptr);
 
+    // Sign in with this token (AUTH) instead of USER/PASS; the password is then not used.
+    void setOAuthCredential(OAuthSaslCredential credential) { oauth_ = std::move(credential); }
     void setMessageHandler(MessageHandler handler) { onMessage_ = std::move(handler); }
     void setProgressHandler(ProgressHandler handler) { onProgress_ = std::move(handler); }
     void setBeforeDeleteHandler(BeforeDeleteHandler handler) { beforeDelete_ = std::move(handler); }
@@ -70,8 +74,8 @@ public:
     [[nodiscard]] bool pipelined() const { return pipelining_; }
 
 private:
-    enum class State { Connecting, Greeting, Stls, TlsHandshake, User, Pass, Capa, CapaData, Stat, ListAll,
-                       ListAllData, Transaction, Done };
+    enum class State { Connecting, Greeting, Stls, TlsHandshake, User, Pass, SaslCapa, SaslCapaData, Auth,
+                       AuthResponse, AuthError, Capa, CapaData, Stat, ListAll, ListAllData, Transaction, Done };
     enum class Command { ListOne, Retr, Top, Dele, Rset, Quit };
     struct Pending {
         Command command;
@@ -82,6 +86,8 @@ private:
     void handleLogin(const QByteArray& reply);
     void handleGreeting(const QByteArray& reply);
     void handleCapa(const QByteArray& reply);
+    void handleSaslCapa(const QByteArray& reply);
+    void handleAuth(const QByteArray& reply);
     void handleStat(const QByteArray& reply);
     void handleListAllData(const QByteArray& reply);
     void handleTransaction(const QByteArray& reply);
@@ -114,6 +120,10 @@ private:
     ConnectionSettings settings_;
     QString login_;
     QString password_;
+    OAuthSaslCredential oauth_;
+    OAuthMechanism mechanism_ = OAuthMechanism::None;
+    QSet<QString> saslMechanisms_; // announced by CAPA before the sign-in
+    QByteArray initialResponse_;   // what AUTH sent, kept out of every text shown
     MessageHandler onMessage_;
     ProgressHandler onProgress_;
     BeforeDeleteHandler beforeDelete_;

@@ -1,6 +1,7 @@
 #include "mail/smtp/SmtpRoute.h"
 
 #include "foundation/PasswordVault.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include <QHostInfo>
 
 namespace velmora {
@@ -15,7 +16,12 @@ std::optional<SmtpSessionSettings> SmtpSessionSettingsFor(const RSMTPHost& route
     s.connection.security = TransportSecurityFromText(route.Security);
     s.connection.extraCaCertificates = options.extraCaCertificates;
     s.user = route.Login;
-    s.password = UnprotectPassword(route.Password);
+    if (const ServerSignIn signIn = ServerSignInFor(route); signIn.usesOAuth) {
+        s.oauth = signIn.credential;
+        s.signInError = signIn.error;
+    } else {
+        s.password = UnprotectPassword(route.Password);
+    }
     s.localHostName = options.localHostName.isEmpty() ? QHostInfo::localHostName() : options.localHostName;
     return s;
 }

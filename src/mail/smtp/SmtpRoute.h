@@ -17,7 +17,8 @@ struct SmtpRouteOptions {
 };
 
 // The session settings for a route: host trimmed, port 25 for 0 or less, security from the stored
-// text, the stored password unprotected. Nothing for a host that trims to empty or a port above
+// text, the stored password unprotected, or for an OAuth2 route a valid access token (got from the
+// provider when the one in memory is about to expire; when there is none, signInError says why). Nothing for a host that trims to empty or a port above
 // 65535 (it must not reach another port cut to 16 bits).
 [[nodiscard]] std::optional<SmtpSessionSettings> SmtpSessionSettingsFor(const RSMTPHost& route,
                                                                         const SmtpRouteOptions& options);

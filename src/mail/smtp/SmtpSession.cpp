@@ -38,6 +38,8 @@ SmtpSession::SmtpSession(LineSocket& socket, SmtpSessionSettings settings, SmtpO
 
 void SmtpSession::start()
 {
+    if (!settings_.signInError.isEmpty())
+        return fail(MailErrorKind::Authentication, settings_.signInError);
     state_ = State::Connecting;
     socket().connectToHost(settings_.connection);
 }
@@ -150,6 +152,11 @@ void SmtpSession::handle(const Reply& reply)
     case State::AuthPlain:
         handleAuthentication(reply);
         break;
+    case State::AuthOAuth:
+    case State::AuthOAuthResponse:
+    case State::AuthOAuthError:
+        handleOAuth(reply);
+        break;
     case State::MailFrom:
     case State::RcptTo:
     case State::Data:
@@ -209,6 +216,17 @@ void SmtpSession::handleAuthentication(const Reply& reply)
     if ((state_ == State::AuthLoginPassword || state_ == State::AuthPlain) && reply.code == 235)
         return nextMessage();
     refuse(MailErrorKind::Authentication, QStringLiteral("The mail server refused the login."), reply);
+}
+
+void SmtpSession::handleOAuth(const Reply& reply)
+{
+    if (state_ == State::AuthOAuth && reply.code == 334) // the response that did not fit the command
+        return send(State::AuthOAuthResponse, initialResponse_);
+    if (state_ == State::AuthOAuthResponse && reply.code == 235)
+        return nextMessage();
+    if (state_ == State::AuthOAuthResponse && reply.code == 334) // an error as a challenge (RFC 7628 3.2.2)
+        return send(State::AuthOAuthError, OAuthErrorChallengeAnswer(mechanism_));
+    refuse(MailErrorKind::Authentication, OAuthRefusedText(), reply);
 }
 
 void SmtpSession::handleTransaction(const Reply& reply)
@@ -294,6 +312,8 @@ void SmtpSession::afterHello()
 
 void SmtpSession::authenticate()
 {
+    if (settings_.oauth.isSet())
+        return authenticateOAuth();
     if (settings_.user.isEmpty())
         return nextMessage();
     if (settings_.connection.security != TransportSecurity::None && !socket().isEncrypted()) {
@@ -307,6 +327,23 @@ void SmtpSession::authenticate()
         return send(State::AuthPlain, "AUTH PLAIN " + blob.toBase64()); // RFC 4954 section 4, RFC 4616
     }
     nextMessage(); // no mechanism we know: send without authentication
+}
+
+void SmtpSession::authenticateOAuth()
+{
+    if (settings_.connection.security != TransportSecurity::None && !socket().isEncrypted())
+        return fail(MailErrorKind::Tls, QStringLiteral("The connection is not encrypted; the sign-in was not sent."));
+    mechanism_ = ChooseOAuthMechanism(authMechanisms_);
+    if (mechanism_ == OAuthMechanism::None)
+        return fail(MailErrorKind::Authentication,
+                    QStringLiteral("The mail server does not offer a sign-in with OAuth2 (XOAUTH2 or OAUTHBEARER); nothing was sent."));
+    initialResponse_ = OAuthInitialResponse(mechanism_, settings_.oauth, settings_.connection.host, settings_.connection.port);
+    const QByteArray command = "AUTH " + OAuthMechanismName(mechanism_);
+    // RFC 4954 section 4: the initial response rides on the command when the line stays within
+    // the 512 octets every server takes; otherwise it follows the server's empty challenge.
+    if (command.size() + 1 + initialResponse_.size() + 2 <= 512)
+        return send(State::AuthOAuthResponse, command + ' ' + initialResponse_);
+    send(State::AuthOAuth, command);
 }
 
 void SmtpSession::nextMessage()
@@ -347,6 +384,7 @@ void SmtpSession::refuse(MailErrorKind kind, const QString& text, const Reply& r
 
 QString SmtpSession::withoutSecrets(QString text) const
 {
+    text = WithoutOAuthSecrets(std::move(text), settings_.oauth, initialResponse_);
     const QString& password = settings_.password;
     if (password.isEmpty())
         return text;

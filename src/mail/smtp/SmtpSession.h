@@ -1,9 +1,11 @@
 #pragma once
 // One SMTP client conversation (RFC 5321) over a LineSocket: greeting, EHLO (HELO when EHLO is
 // refused), STARTTLS (RFC 3207) when the connection must be secured, AUTH LOGIN or AUTH PLAIN
-// (RFC 4954), then MAIL FROM, RCPT TO, DATA for every message of an outbox, and QUIT. Any refusal
-// ends the conversation, so no transaction ever follows a refused one and none needs RSET.
+// (RFC 4954), or with an OAuth2 token AUTH OAUTHBEARER (RFC 7628) or XOAUTH2, then MAIL FROM,
+// RCPT TO, DATA for every message of an outbox, and QUIT. Any refusal ends the conversation, so no
+// transaction ever follows a refused one and none needs RSET.
 
+#include "mail/auth/SaslOAuth.h"
 #include "mail/transport/MailSession.h"
 #include "mail/smtp/SmtpOutbox.h"
 #include <QSet>
@@ -15,6 +17,8 @@ struct SmtpSessionSettings {
     QString user;          // empty: no authentication
     QString password;      // plain; sent only inside AUTH, never over an unsecured "secured" link
     QString localHostName; // EHLO/HELO argument; "localhost" when empty or unusable
+    OAuthSaslCredential oauth; // set: sign in with this token (OAUTHBEARER or XOAUTH2), not the password
+    QString signInError;       // set: the token could not be had; the session ends with it at once
 };
 
 class SmtpSession : public MailSession {
@@ -22,7 +26,8 @@ class SmtpSession : public MailSession {
 public:
     enum class State {
         Idle, Connecting, Greeting, Ehlo, Helo, StartTls, TlsHandshake, AuthLogin, AuthLoginUser,
-        AuthLoginPassword, AuthPlain, MailFrom, RcptTo, Data, DataEnd, Quit, Done
+        AuthLoginPassword, AuthPlain, AuthOAuth, AuthOAuthResponse, AuthOAuthError, MailFrom, RcptTo, Data, DataEnd,
+        Quit, Done
     };
 
     SmtpSession(LineSocket& socket, SmtpSessionSettings settings, SmtpOutbox& outbox, QObject* parent = nullptr);
@@ -60,6 +65,8 @@ private:
     void readExtensions(const Reply& reply);
     void afterHello();
     void authenticate();
+    void authenticateOAuth();
+    void handleOAuth(const Reply& reply);
     void nextMessage();
     void sendNextRecipient();
     void refuse(MailErrorKind kind, const QString& text, const Reply& reply);
@@ -72,6 +79,8 @@ private:
     Reply pending_;
     QSet<QString> extensions_;
     QSet<QString> authMechanisms_;
+    OAuthMechanism mechanism_ = OAuthMechanism::None;
+    QByteArray initialResponse_; // the OAuth2 response sent, kept out of every text shown
     bool usedEhlo_ = false;
     ComposedMail current_;
     qsizetype nextRecipient_ = 0;

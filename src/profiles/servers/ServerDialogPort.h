@@ -2,6 +2,8 @@
 // The server dialogs (TformFormIncomSet, TformFormOutgoingSet) as the settings commands see them.
 
 #include "foundation/TransportSecurity.h"
+#include "mail/auth/OAuthProviders.h"
+#include "mail/auth/OAuthSignIn.h"
 
 #include <QString>
 
@@ -24,7 +26,25 @@ struct ServerDialogValues {
     bool isDefault = false;
     TransportSecurity security = TransportSecurity::StartTls;
     QString storageNote;  // the line saying where passwords are kept; shown, not edited
+    // The sign-in: a password (login and password above) or OAuth2 in the browser.
+    bool useOAuth = false;
+    OAuthProvider provider = OAuthProvider::Microsoft;
+    QString clientId;
+    QString clientSecret;  // plain; optional; shown masked
+    QString authorizeUrl;  // these three for the custom provider only
+    QString tokenUrl;
+    QString scope;
+    QString refreshToken;  // plain, memory only: set by a sign-in, never shown
     bool operator==(const ServerDialogValues&) const = default;
+};
+
+// Runs the sign-in in the user's browser (the window's: the desktop's browser and a local wait).
+class ServerSignInPort {
+public:
+    virtual ~ServerSignInPort() = default;
+    [[nodiscard]] virtual OAuthSignInResult SignIn(const OAuthSignInRequest& request) = 0;
+    // Ends a sign-in in progress (SignIn then gives a result with an error).
+    virtual void CancelSignIn() {}
 };
 
 class ServerDialogPort {

@@ -4,6 +4,7 @@
 #include "foundation/ConversionError.h"
 #include "foundation/MessageBoxPort.h"
 #include "foundation/RecordCodec.h"
+#include "mail/auth/OAuthTokens.h"
 
 #include <algorithm>
 
@@ -18,10 +19,62 @@ QString FirstMissingField(ServerKind kind, const ServerDialogValues& values)
         {&values.login, T::NoLogin},         {&values.password, T::NoPassword},
     };
     for (const auto& [field, message] : checks) {
+        if (values.useOAuth && field == &values.password)
+            break;
         if (field->trimmed().isEmpty())
             return message;
     }
+    if (!values.useOAuth)
+        return {};
+    if (values.clientId.trimmed().isEmpty())
+        return T::NoClientId;
+    if (values.provider == OAuthProvider::Custom
+        && (values.authorizeUrl.trimmed().isEmpty() || values.tokenUrl.trimmed().isEmpty()))
+        return T::NoOAuthAddresses;
+    if (values.refreshToken.isEmpty())
+        return T::NotSignedIn;
     return {};
+}
+
+void ApplyProviderPreset(ServerKind kind, ServerDialogValues& values, OAuthProvider provider)
+{
+    values.provider = provider;
+    if (provider == OAuthProvider::Custom)
+        return;
+    const OAuthProviderPreset& preset = OAuthPresetFor(provider);
+    const OAuthServerPreset& server = kind == ServerKind::Pop3 ? preset.pop3 : preset.smtp;
+    values.host = server.host;
+    values.port = QString::number(server.port);
+    values.security = server.security;
+}
+
+OAuthSignInRequest SignInRequestFor(ServerKind kind, const ServerDialogValues& values)
+{
+    OAuthSignInRequest request;
+    request.clientId = values.clientId.trimmed();
+    request.clientSecret = values.clientSecret.trimmed();
+    if (values.provider == OAuthProvider::Custom) {
+        request.authorizeUrl = values.authorizeUrl.trimmed();
+        request.tokenUrl = values.tokenUrl.trimmed();
+        request.scope = values.scope.trimmed();
+        return request;
+    }
+    const OAuthProviderPreset& preset = OAuthPresetFor(values.provider);
+    request.authorizeUrl = preset.authorizeUrl;
+    request.tokenUrl = preset.tokenUrl;
+    request.scope = kind == ServerKind::Pop3 ? preset.pop3Scope : preset.smtpScope;
+    return request;
+}
+
+bool TakeSignIn(ServerKind kind, ServerDialogValues& values, const OAuthSignInResult& result)
+{
+    if (!result.ok())
+        return false;
+    values.refreshToken = result.refreshToken;
+    const OAuthSignInRequest request = SignInRequestFor(kind, values);
+    RememberAccessToken({request.tokenUrl, request.clientId, request.clientSecret, result.refreshToken},
+                        result.accessToken, result.lifetime);
+    return true;
 }
 
 bool Accept(ServerKind kind, const ServerDialogValues& values, MessageBoxPort& messages)

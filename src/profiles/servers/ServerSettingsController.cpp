@@ -11,6 +11,7 @@
 #include "foundation/PasswordVault.h"
 #include "shell/core/ShellController.h"
 #include "foundation/TextUtils.h"
+#include "mail/auth/OAuthServerSignIn.h"
 
 namespace velmora {
 
@@ -69,6 +70,14 @@ ServerDialogValues DialogValuesOf(const R& row, const QString& title)
     values.isDefault = row.Default == QLatin1String("yes");
     values.security = TransportSecurityFromText(row.Security);
     values.storageNote = T::PasswordStorageNote(PasswordsKeptInKeyring(), PasswordKeyPath());
+    values.useOAuth = UsesOAuth(row);
+    values.provider = row.OAuthProvider.isEmpty() ? OAuthProvider::Microsoft : OAuthProviderFromText(row.OAuthProvider);
+    values.clientId = row.OAuthClientId;
+    values.clientSecret = UnprotectPassword(row.OAuthClientSecret);
+    values.authorizeUrl = row.OAuthAuthorizeUrl;
+    values.tokenUrl = row.OAuthTokenUrl;
+    values.scope = row.OAuthScope;
+    values.refreshToken = UnprotectPassword(row.OAuthRefreshToken);
     Side<R>::FillSender(values, row);
     return values;
 }
@@ -81,6 +90,23 @@ QString StoredPassword(const QString& typed, const QString& shown, const QString
 {
     const QString plain = typed.trimmed();
     return !stored.isEmpty() && plain == shown ? stored : plain;
+}
+
+// The sign-in fields: the method, and for OAuth2 the provider, the client, the sealed secrets and
+// (custom provider only) the addresses and scope. A password entry keeps no sign-in secrets.
+template <ServerRecord R>
+void TakeSignInValues(R& row, const ServerDialogValues& values)
+{
+    const bool oauth = values.useOAuth;
+    const bool custom = oauth && values.provider == OAuthProvider::Custom;
+    row.AuthMethod = oauth ? QString(kAuthOAuth2) : QString(kAuthPassword);
+    row.OAuthProvider = oauth ? OAuthProviderText(values.provider) : QString();
+    row.OAuthClientId = oauth ? values.clientId.trimmed() : QString();
+    row.OAuthClientSecret = oauth && !values.clientSecret.trimmed().isEmpty() ? StoredPassword(values.clientSecret) : QString();
+    row.OAuthRefreshToken = oauth && !values.refreshToken.isEmpty() ? StoredPassword(values.refreshToken) : QString();
+    row.OAuthAuthorizeUrl = custom ? values.authorizeUrl.trimmed() : QString();
+    row.OAuthTokenUrl = custom ? values.tokenUrl.trimmed() : QString();
+    row.OAuthScope = custom ? values.scope.trimmed() : QString();
 }
 
 // The record with the dialog's values taken in; the port is converted first, so a port that is
@@ -96,6 +122,7 @@ R TakeDialogValues(R row, const ServerDialogValues& values, const ServerDialogVa
     row.Password = StoredPassword(values.password, shown.password, row.Password);
     row.Default = values.isDefault ? QStringLiteral("yes") : QStringLiteral("no");
     row.Security = TransportSecurityText(values.security);
+    TakeSignInValues(row, values);
     Side<R>::TakeSender(values, row);
     return row;
 }

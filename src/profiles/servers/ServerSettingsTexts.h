@@ -35,6 +35,12 @@ inline constexpr QLatin1String NoHost{"You have not entered the server host."};
 inline constexpr QLatin1String NoPort{"You have not entered the server port."};
 inline constexpr QLatin1String NoLogin{"You have not entered the login to access the server."};
 inline constexpr QLatin1String NoPassword{"You have not entered the password to access the server."};
+// The checks of an OAuth2 sign-in, after the login (the mailbox's address), instead of the password.
+inline constexpr QLatin1String NoClientId{"You have not entered the client ID of the application registration."};
+inline constexpr QLatin1String NoOAuthAddresses{"You have not entered the authorization and token addresses of the provider."};
+inline constexpr QLatin1String NotSignedIn{"You have not signed in yet. Press \"Sign in in the browser\" first."};
+inline constexpr QLatin1String SignedInStatus{"Signed in."};
+inline constexpr QLatin1String NotSignedInStatus{"Not signed in."};
 
 inline constexpr ServerSettingsTexts Pop3{
     QLatin1String("Mail programs and POP3 servers"),

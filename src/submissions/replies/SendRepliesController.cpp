@@ -3,6 +3,7 @@
 #include "foundation/StatusPort.h"
 
 #include "mail/agents/MailAgentRoutes.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include "mail/agents/OutgoingRoute.h"
 #include "mail/message/MailConversions.h"
 #include "mail/transport/MailError.h"
@@ -206,9 +207,14 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     // An answered form stored under an Id of its own ("<Message-Id>~<digest>") is found by the
     // digest of its body, which is read from the part that holds the profile's marker.
     options.marker = state_.CurrentProfile.Id;
-    const RouteOutcome deleted = DeletePop3Mail(messageIds, source.Port, source.Host, source.Login,
-                                                UnprotectPassword(source.Password), options);
-    if (deleted.ok())
+    const ServerSignIn signIn = ServerSignInFor(source);
+    options.oauth = signIn.credential;
+    RouteOutcome deleted;
+    deleted.result.text = signIn.error;
+    if (signIn.error.isEmpty())
+        deleted = DeletePop3Mail(messageIds, source.Port, source.Host, source.Login,
+                                 UnprotectPassword(source.Password), options);
+    if (signIn.error.isEmpty() && deleted.ok())
         return;
     QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
                                   "from the incoming server.");

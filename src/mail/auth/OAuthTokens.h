@@ -1,0 +1,44 @@
+#pragma once
+// Access tokens for the mail servers, got from the provider's token address with the stored
+// refresh token (RFC 6749 section 6) and kept in memory only, for this process, until shortly
+// before they expire. Nothing here is ever written to disk or to a log.
+
+#include <QString>
+
+#include <chrono>
+
+namespace velmora {
+
+// What a token request needs; the client secret and refresh token are plain, in memory only.
+struct OAuthGrant {
+    QString tokenUrl;
+    QString clientId;
+    QString clientSecret; // empty for a public client
+    QString refreshToken;
+    [[nodiscard]] bool isComplete() const { return !tokenUrl.isEmpty() && !clientId.isEmpty() && !refreshToken.isEmpty(); }
+};
+
+struct AccessTokenResult {
+    QString accessToken; // empty on failure
+    QString error;       // for the user; empty on success
+    bool signInAgain = false; // the provider refused the grant (expired, revoked): only a new sign-in helps
+    [[nodiscard]] bool ok() const { return !accessToken.isEmpty(); }
+};
+
+// The text shown when the provider refuses the stored grant.
+[[nodiscard]] QString OAuthGrantRefusedText();
+
+// A valid access token for the grant: the one in memory while it has more than its margin left
+// (a minute, or half its lifetime when that is shorter), else a new one from the token address,
+// waited for in a local event loop (at most `timeout`). A refresh token the provider hands back in
+// exchange is used from then on (in memory; the stored one stays valid with the providers).
+[[nodiscard]] AccessTokenResult AccessTokenFor(const OAuthGrant& grant,
+                                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Keeps a token just got by a sign-in, so the first mail run needs no refresh.
+void RememberAccessToken(const OAuthGrant& grant, const QString& accessToken, std::chrono::seconds lifetime);
+
+// Forgets every token in memory (a new sign-in, and the tests).
+void ForgetAccessTokens();
+
+} // namespace velmora
