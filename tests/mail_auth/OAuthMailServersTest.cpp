@@ -129,9 +129,11 @@ protected:
         Pop3ReceiveOptions options;
         options.security = TransportSecurityFromText(row.Security);
         options.extraCaCertificates = {TestCertificates::instance().certificate()};
-        options.result = &result;
         options.oauth = signIn.credential;
-        return ReceivePop3Mail(list, kMarker, row.Port, row.Host, row.Login, UnprotectPassword(row.Password), false, options);
+        const RouteOutcome outcome =
+            ReceivePop3Mail(list, kMarker, row.Port, row.Host, row.Login, UnprotectPassword(row.Password), false, options);
+        result = outcome.result;
+        return outcome.ok();
     }
 
     MailResult Send(const RSMTPHost& route, const QString& subject)
@@ -287,12 +289,9 @@ TEST_F(OAuthMailServers, PasswordsStillWorkBesideTokens)
 {
     ASSERT_TRUE(dovecot().addMessage(Form("f3@x")));
     TMailUnitList list;
-    MailResult result;
-    Pop3ReceiveOptions options;
-    options.result = &result;
-    EXPECT_TRUE(ReceivePop3Mail(list, kMarker, dovecot().plainPort(), QStringLiteral("localhost"), DovecotServer::login(),
-                                DovecotServer::password(), false, options))
-        << result.text.toStdString();
+    const RouteOutcome received = ReceivePop3Mail(list, kMarker, dovecot().plainPort(), QStringLiteral("localhost"),
+                                                  DovecotServer::login(), DovecotServer::password(), false, {});
+    EXPECT_TRUE(received.ok()) << received.result.text.toStdString();
     RSMTPHost route;
     route.Host = QStringLiteral("localhost");
     route.Port = smtp().startTlsPort();

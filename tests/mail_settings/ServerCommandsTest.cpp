@@ -4,6 +4,7 @@
 
 #include "foundation/ConversionError.h"
 #include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
 
 namespace velmora::test {
 namespace {
@@ -182,13 +183,21 @@ TEST_F(ServerSettingsFixture, OAuthServersStoreTheirSignInSealedAndOfferItBack)
     EXPECT_EQ(added.AuthMethod, QStringLiteral("oauth2"));
     EXPECT_EQ(added.OAuthProvider, QStringLiteral("custom"));
     EXPECT_EQ(added.OAuthClientId, QStringLiteral("client-9"));
-    EXPECT_TRUE(IsProtectedPassword(added.OAuthClientSecret));
-    EXPECT_TRUE(IsProtectedPassword(added.OAuthRefreshToken));
-    EXPECT_EQ(UnprotectPassword(added.OAuthRefreshToken), QStringLiteral("rt-secret-1"));
+    // Like a password, the new secrets stay in the working list (memory) until the profile is
+    // saved, which protects them.
+    EXPECT_EQ(added.OAuthClientSecret, QStringLiteral("sec+ret"));
+    EXPECT_EQ(added.OAuthRefreshToken, QStringLiteral("rt-secret-1"));
     EXPECT_EQ(added.OAuthAuthorizeUrl, QStringLiteral("https://id.example.org/auth"));
     EXPECT_EQ(added.OAuthScope, QStringLiteral("mail.send offline_access"));
-    EXPECT_FALSE(session.OutgoingList[0].contains(QStringLiteral("rt-secret-1")));
-    EXPECT_FALSE(session.OutgoingList[0].contains(QStringLiteral("sec+ret")));
+    const std::optional<LineList> stored = ProtectSmtpPasswords(session.OutgoingList);
+    ASSERT_TRUE(stored);
+    const RSMTPHost saved = DecodeRecord<RSMTPHost>(stored->at(0));
+    EXPECT_TRUE(IsProtectedPassword(saved.OAuthClientSecret));
+    EXPECT_TRUE(IsProtectedPassword(saved.OAuthRefreshToken));
+    EXPECT_EQ(UnprotectPassword(saved.OAuthRefreshToken), QStringLiteral("rt-secret-1"));
+    EXPECT_FALSE(stored->at(0).contains(QStringLiteral("rt-secret-1")));
+    EXPECT_FALSE(stored->at(0).contains(QStringLiteral("sec+ret")));
+    session.OutgoingList = *stored;
 
     // Editing offers the sign-in back, opened; switching to a preset drops the custom addresses,
     // and back to a password drops every sign-in secret.

@@ -95,15 +95,17 @@ QString StoredPassword(const QString& typed, const QString& shown, const QString
 // The sign-in fields: the method, and for OAuth2 the provider, the client, the sealed secrets and
 // (custom provider only) the addresses and scope. A password entry keeps no sign-in secrets.
 template <ServerRecord R>
-void TakeSignInValues(R& row, const ServerDialogValues& values)
+void TakeSignInValues(R& row, const ServerDialogValues& values, const ServerDialogValues& shown)
 {
     const bool oauth = values.useOAuth;
     const bool custom = oauth && values.provider == OAuthProvider::Custom;
     row.AuthMethod = oauth ? QString(kAuthOAuth2) : QString(kAuthPassword);
     row.OAuthProvider = oauth ? OAuthProviderText(values.provider) : QString();
     row.OAuthClientId = oauth ? values.clientId.trimmed() : QString();
-    row.OAuthClientSecret = oauth && !values.clientSecret.trimmed().isEmpty() ? StoredPassword(values.clientSecret) : QString();
-    row.OAuthRefreshToken = oauth && !values.refreshToken.isEmpty() ? StoredPassword(values.refreshToken) : QString();
+    row.OAuthClientSecret = oauth && !values.clientSecret.trimmed().isEmpty() ? StoredPassword(values.clientSecret, shown.clientSecret, row.OAuthClientSecret)
+                                                                                : QString();
+    row.OAuthRefreshToken = oauth && !values.refreshToken.isEmpty() ? StoredPassword(values.refreshToken, shown.refreshToken, row.OAuthRefreshToken)
+                                                                          : QString();
     row.OAuthAuthorizeUrl = custom ? values.authorizeUrl.trimmed() : QString();
     row.OAuthTokenUrl = custom ? values.tokenUrl.trimmed() : QString();
     row.OAuthScope = custom ? values.scope.trimmed() : QString();
@@ -122,7 +124,7 @@ R TakeDialogValues(R row, const ServerDialogValues& values, const ServerDialogVa
     row.Password = StoredPassword(values.password, shown.password, row.Password);
     row.Default = values.isDefault ? QStringLiteral("yes") : QStringLiteral("no");
     row.Security = TransportSecurityText(values.security);
-    TakeSignInValues(row, values);
+    TakeSignInValues(row, values, shown);
     Side<R>::TakeSender(values, row);
     return row;
 }
