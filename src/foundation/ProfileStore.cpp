@@ -237,6 +237,11 @@ bool SaveSmtpList(const QString& id, const LineList& lines)
     return SaveServerFile(id, StoreFileName::Smtp, ProtectSmtpPasswords(lines));
 }
 
+QStringList KeyringReferencesOfProfile(const QString& profileId)
+{
+    return IsUsableProfileId(profileId) ? ReferencesOfProfile(profileId) : QStringList{};
+}
+
 void ForgetUnreferencedPasswords(const QStringList& references)
 {
     if (references.isEmpty())

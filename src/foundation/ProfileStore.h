@@ -115,6 +115,10 @@ void EnsureProfileFolderOrThrow(const QString& profileId);
 [[nodiscard]] std::optional<LineList> ProtectPop3Passwords(const LineList& lines);
 [[nodiscard]] std::optional<LineList> ProtectSmtpPasswords(const LineList& lines);
 
+// The keyring references ("kr1:…") the profile's pop3.vdb and smtp.vdb hold now; none from a file
+// that cannot be read.
+[[nodiscard]] QStringList KeyringReferencesOfProfile(const QString& profileId);
+
 // Removes from the login keyring each of these references ("kr1:…") that no pop3.vdb or smtp.vdb
 // of any profile folder holds. Run it only after the files that dropped them were written. When
 // one of those files cannot be read, nothing is removed.

@@ -2,6 +2,7 @@
 
 #include "profiles/ProfileMessages.h"
 #include "profiles/ProfileSessionState.h"
+#include "foundation/StoreCommit.h"
 #include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
 #include "foundation/MessageBoxPort.h"
@@ -138,8 +139,13 @@ void ProfileSessionController::OpenSelectedProfile()
         (void)ports_.messages.GetAnswer(M::Mistake, M::Restricted, M::EditNothingChosen);
         return;
     }
+    const RProfileUnit profile = DecodeRecord<RProfileUnit>(state_.ProfileList.at(index));
+    // A save that was cut short is finished before the files are read (or the command fails here,
+    // before anything changed on screen).
+    if (IsUsableProfileId(profile.Id))
+        StoreCommit::Recover(ProfileFolder(profile.Id));
     ports_.shell.EnterGeneralSettings(GeneralSettingsEntry::EditProfile);
-    state_.CurrentProfile = DecodeRecord<RProfileUnit>(state_.ProfileList.at(index));
+    state_.CurrentProfile = profile;
     ResetWorkingCopies();
     open_ = true;
     LoadWorkingCopies(state_.CurrentProfile.Id);
@@ -251,25 +257,39 @@ void ProfileSessionController::WriteProfileFiles(const QString& id)
                                   .toStdString());
     session_.IncomingList = *incoming;
     session_.OutgoingList = *outgoing;
-    RequireSaved(SaveProfileSettings(id, session_.ProfileSettings), ProfileFilePath(id, StoreFileName::GeneralSet));
-    RequireSaved(SaveFormStruct(id, session_.FormStructure), ProfileFilePath(id, StoreFileName::FormStruct));
-    RequireSaved(SavePop3List(id, session_.IncomingList), ProfileFilePath(id, StoreFileName::Pop3));
-    RequireSaved(SaveSmtpList(id, session_.OutgoingList), ProfileFilePath(id, StoreFileName::Smtp));
-    RequireSaved(SaveReplyTemplates(id, session_.TemplateList), ProfileFilePath(id, StoreFileName::ReplyTemplates));
+    const QString settingsPath = ProfileFilePath(id, StoreFileName::GeneralSet);
+    RequireSaved(IsUsableProfileId(id), settingsPath);
+    // The five files of a profile change together or not at all; an earlier save that was cut
+    // short is finished first.
+    const QString folder = ProfileFolder(id);
+    StoreCommit::Recover(folder);
+    const QStringList before = KeyringReferencesOfProfile(id);
+    StoreCommit commit(folder);
+    commit.ReplaceLines(settingsPath, session_.ProfileSettings.lines());
+    commit.ReplaceLines(ProfileFilePath(id, StoreFileName::FormStruct), session_.FormStructure);
+    commit.ReplaceLines(ProfileFilePath(id, StoreFileName::Pop3), *incoming);
+    commit.ReplaceLines(ProfileFilePath(id, StoreFileName::Smtp), *outgoing);
+    commit.ReplaceLines(ProfileFilePath(id, StoreFileName::ReplyTemplates), session_.TemplateList);
+    commit.Commit();
+    // The keyring items the replaced server files named and no profile names any more.
+    ForgetUnreferencedPasswords(before);
 }
 
-void ProfileSessionController::StoreProfileLine(const GeneralPageValues& values)
+LineList ProfileSessionController::ProfileListWith(const GeneralPageValues& values, int& index) const
 {
-    state_.CurrentProfile.Name = values.name.trimmed();
-    state_.CurrentProfile.Comments = values.comments.trimmed();
-    const QString line = EncodeRecord(state_.CurrentProfile);
+    RProfileUnit profile = state_.CurrentProfile;
+    profile.Name = values.name.trimmed();
+    profile.Comments = values.comments.trimmed();
+    const QString line = EncodeRecord(profile);
+    LineList list = state_.ProfileList;
+    index = state_.CurrentProfileIndex;
     if (state_.CurrentMode == ModeText::ProfileAddNew) {
-        state_.ProfileList.append(line);
-        state_.CurrentProfileIndex = static_cast<int>(state_.ProfileList.size()) - 1;
-    } else if (state_.CurrentMode == ModeText::ProfileEdit && state_.CurrentProfileIndex >= 0
-               && state_.CurrentProfileIndex < state_.ProfileList.size()) {
-        state_.ProfileList[state_.CurrentProfileIndex] = line;
+        list.append(line);
+        index = static_cast<int>(list.size()) - 1;
+    } else if (state_.CurrentMode == ModeText::ProfileEdit && index >= 0 && index < list.size()) {
+        list[index] = line;
     }
+    return list;
 }
 
 void ProfileSessionController::Complete()
@@ -283,10 +303,18 @@ void ProfileSessionController::Complete()
     EnsureProfileFolderOrThrow(id);
     ApplySettings(values);
     WriteProfileFiles(id);
+    // The list of profiles lives in the program folder, so it is written on its own, after the
+    // profile's files; should it fail, the session stays open and "Complete editing" can be
+    // pressed again. The list in memory follows the file.
+    int index = -1;
+    const LineList list = ProfileListWith(values, index);
+    RequireSaved(SaveProfileList(list), ProgramFilePath(StoreFileName::ProfileList));
+    state_.ProfileList = list;
+    state_.CurrentProfileIndex = index;
+    state_.CurrentProfile.Name = values.name.trimmed();
+    state_.CurrentProfile.Comments = values.comments.trimmed();
     ResetWorkingCopies();
-    StoreProfileLine(values);
     open_ = false;
-    RequireSaved(SaveProfileList(state_.ProfileList), ProgramFilePath(StoreFileName::ProfileList));
     ports_.shell.EnterStartPage();
 }
 

@@ -4,6 +4,7 @@
 // and the writing of the profile's files, and cancellation. Pages of the session change only the
 // working copies; nothing reaches the disk before completion.
 
+#include "foundation/StoreFile.h"
 #include "profiles/GeneralSettingsView.h"
 
 #include <QString>
@@ -58,7 +59,8 @@ private:
     void Refuse(const QString& text, const QString& pageCommand);
     void ApplySettings(const GeneralPageValues& values);
     void WriteProfileFiles(const QString& profileId);
-    void StoreProfileLine(const GeneralPageValues& values);
+    // The list of profiles with this session's line added or replaced; index: where it is.
+    [[nodiscard]] LineList ProfileListWith(const GeneralPageValues& values, int& index) const;
     void Close();
 
     ShellState& state_;

@@ -2,8 +2,12 @@
 // their order, the files completion writes, and cancellation.
 #include "ProfileFixture.h"
 
-#include "foundation/StoreError.h"
+#include "replies/StoreFaultCheck.h"
+
 #include "foundation/PasswordVault.h"
+#include "foundation/StoreCommit.h"
+#include "foundation/StoreError.h"
+#include "foundation/StoreIo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -305,21 +309,72 @@ TEST_F(ProfileSessionTest, GeneralSettingsPageKeepsWhatWasTyped)
     EXPECT_EQ(state.CurrentMode, "profile-addnew");
 }
 
-TEST_F(ProfileSessionTest, FileThatCannotBeWrittenStopsCompletionWithTheEarlierFilesWritten)
+// "Complete editing" changes the profile's five files together: with each counted store step
+// failing in turn, the profile's files are all as before (the session stays open) or all as
+// after. The list of profiles, kept in the program folder, is written after them; when it fails
+// the session stays open too. Pressing "Complete editing" again then saves it all.
+TEST_F(ProfileSessionTest, CompletionIsAllOrNothingAtEveryFailingStep)
 {
     StoredProfile({"KeepInput=yes"});
-    const auto profileListBefore = FileBytes(ProgramFilePath(StoreFileName::ProfileList));
-    editing.OpenSelectedProfile();
-    page.values.deletion = DeletionChoice::DontDelete;
-    // A folder where pop3.vdb belongs cannot be replaced by a file.
-    ASSERT_TRUE(QFile::remove(ProfileFilePath("p1", StoreFileName::Pop3)));
-    ASSERT_TRUE(QDir().mkpath(ProfileFilePath("p1", StoreFileName::Pop3)));
-    EXPECT_THROW(editing.Complete(), StoreWriteError);
-    EXPECT_EQ(ProfileBytes("p1", StoreFileName::GeneralSet), "KeepInput=yes\r\nKeepOutput=no\r\nDelOrder=no\r\n");
-    EXPECT_EQ(FileBytes(ProgramFilePath(StoreFileName::ProfileList)), profileListBefore);
-    EXPECT_TRUE(editing.IsOpen());
-    EXPECT_EQ(session.IncomingList.size(), 1);
-    EXPECT_EQ(view.page, 1);
+    ASSERT_TRUE(SaveProfileList(state.ProfileList));
+    const Files start = Snapshot();
+    const LineList listBefore = state.ProfileList;
+    const auto edit = [&] {
+        editing.OpenSelectedProfile();
+        page.values.name = QStringLiteral("Shop 2");
+        page.values.deletion = DeletionChoice::DontDelete;
+        session.FormStructure.append(FieldLine("phone", "Phone"));
+        session.OutgoingList.append(SmtpLine("out2", "no"));
+    };
+    const auto profileFiles = [&](const Files& files) {
+        Files mine;
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (it.key().contains(QStringLiteral("/")))
+                mine.insert(it.key(), it.value());
+        }
+        return mine;
+    };
+    edit();
+    StoreFaults::Clear();
+    editing.Complete();
+    const int steps = StoreFaults::Steps();
+    ASSERT_GT(steps, 8);
+    const Files after = Snapshot();
+    ASSERT_NE(profileFiles(after), profileFiles(start));
+    const LineList listAfter = state.ProfileList;
+
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        RestoreFolder(dataHome.path(), start);
+        state.ProfileList = listBefore;
+        state.CurrentProfileIndex = 1;
+        edit();
+        StoreFaults::FailStep(step, EIO);
+        bool failed = false;
+        try {
+            editing.Complete();
+        } catch (const StoreWriteError&) {
+            failed = true;
+        }
+        StoreFaults::Clear();
+        if (!failed) { // the fault hit a clean-up after the commit point: done all the same
+            EXPECT_FALSE(editing.IsOpen());
+            StoreCommit::Recover(ProfileFolder("p1"));
+            EXPECT_EQ(Snapshot(), after);
+            continue;
+        }
+        EXPECT_TRUE(editing.IsOpen());
+        EXPECT_EQ(state.ProfileList, listBefore);
+        EXPECT_EQ(LoadProfileList(), listBefore);
+        // A record left by a failed clean-up is finished by the folder's next use.
+        StoreCommit::Recover(ProfileFolder("p1"));
+        const Files now = profileFiles(Snapshot());
+        EXPECT_TRUE(now == profileFiles(start) || now == profileFiles(after));
+        editing.Complete(); // the same completion again
+        EXPECT_FALSE(editing.IsOpen());
+        EXPECT_EQ(Snapshot(), after);
+        EXPECT_EQ(state.ProfileList, listAfter);
+    }
 }
 
 TEST_F(ProfileSessionTest, UnusableKeyStopsCompletionBeforeAnythingIsWrittenAndKeepsThePasswords)
