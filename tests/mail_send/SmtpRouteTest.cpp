@@ -397,6 +397,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, SmtpRunEndings, ::testing::Values(
     EndingCase{"StopAtSecond", -1, 1, 2}, EndingCase{"RunsToTheEnd", -1, -1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each message is built while the server takes the one before it, never more than one ahead; a
+// message built for a run that then stops is not sent.
+TEST_F(SmtpRouteTest, BuildsTheNextMessageWhileTheServerTakesThePreviousOne)
+{
+    TMailUnitList list;
+    for (int i = 0; i < 4; ++i)
+        list.push_back(Unit(QStringLiteral("n%1@site.test").arg(i), QStringLiteral("No %1").arg(i), QStringLiteral("x")));
+    const RSMTPHost route = Route(server_->startTlsPort(), "none");
+    const std::optional<SmtpSessionSettings> settings = SmtpSessionSettingsFor(route, Trusting());
+    ASSERT_TRUE(settings);
+    QStringList events;
+    RecordingProgress progress;
+    const auto outcome = RunSmtp(
+        *settings, list.size(),
+        [&](size_t i, ComposedMail& mail) {
+            events << QStringLiteral("build %1").arg(i);
+            return MimeWriter::Compose(*list.at(i), route.MailAgent, QDateTime::currentDateTime(), mail);
+        },
+        progress, [&](size_t i) {
+            events << QStringLiteral("accepted %1").arg(i);
+            return i < 2;
+        });
+
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->stopped);
+    EXPECT_EQ(outcome->accepted, 3u);
+    EXPECT_EQ(events, QStringList({"build 0", "build 1", "accepted 0", "build 2", "accepted 1", "build 3", "accepted 2"}));
+    EXPECT_EQ(server_->messages().size(), 3);
+}
+
 TEST_F(SmtpRouteTest, ServerThatStopsAnsweringEndsWithTimeout)
 {
     velmora::test::ScriptedServer silent({QStringLiteral("S: 220 silent.test ESMTP"), QStringLiteral("C: EHLO client.test"),

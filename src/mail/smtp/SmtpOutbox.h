@@ -14,6 +14,10 @@ public:
     [[nodiscard]] virtual bool hasNext() const = 0;
     // Builds the next message; a failed result ends the session with that result.
     [[nodiscard]] virtual MailResult takeNext(ComposedMail& mail) = 0;
+    // The message last taken is out and the server is taking it: the time to build the next one,
+    // so that it is ready when the answer comes. Building has no other effect; a failure or a
+    // cancel is only reported when the next message is taken.
+    virtual void prepareNext() {}
     // The server accepted the message last taken.
     virtual void messageSent() = 0;
 };

@@ -28,7 +28,25 @@ public:
         return !cancelled_;
     }
 
-    MailResult takeNext(ComposedMail& mail) override { return source_(next_++, mail); }
+    MailResult takeNext(ComposedMail& mail) override
+    {
+        if (!prepared_)
+            return source_(next_++, mail);
+        prepared_ = false;
+        ++next_;
+        mail = std::move(preparedMail_);
+        preparedMail_ = ComposedMail{};
+        return preparedResult_;
+    }
+
+    // At most one message ahead, so memory holds two messages at any time.
+    void prepareNext() override
+    {
+        if (prepared_ || next_ >= count_ || stopped_)
+            return;
+        preparedResult_ = source_(next_, preparedMail_);
+        prepared_ = true;
+    }
 
     void messageSent() override
     {
@@ -48,8 +66,11 @@ private:
     ProgressSink& progress_;
     SendingProgress& sending_;
     const SmtpAcceptedCallback& onAccepted_;
-    size_t next_ = 0;
+    size_t next_ = 0; // the index the next takeNext hands out
     size_t accepted_ = 0;
+    bool prepared_ = false; // message next_ is already built
+    ComposedMail preparedMail_;
+    MailResult preparedResult_;
     mutable bool cancelled_ = false;
     bool stopped_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // One SMTP run: a number of messages sent over one connection, each built only when its turn
-// comes, so memory does not grow with the number of messages.
+// comes (while the server takes the message before it), so memory does not grow with the number
+// of messages.
 //
 //     const std::optional<SmtpSessionSettings> settings = SmtpSessionSettingsFor(route, options);
 //     const auto outcome = settings ? RunSmtp(*settings, count, source, progress) : std::nullopt;
@@ -33,7 +34,9 @@ struct SmtpRunOutcome {
 };
 
 // Builds message index (from 0) into mail; a failed result ends the run with that result after the
-// messages already sent.
+// messages already sent. It is called while the message before it waits for the server's answer,
+// and may be called for a message that is then not sent (the run stopped or was cancelled): it
+// must only build.
 using SmtpMessageSource = std::function<MailResult(size_t index, ComposedMail& mail)>;
 
 // Called once the server has accepted message index; false stops the run before the next one.

@@ -247,6 +247,8 @@ void SmtpSession::handleTransaction(const Reply& reply)
             return refuse(MailErrorKind::Protocol, QStringLiteral("The mail server refused the message."), reply);
         state_ = State::DataEnd;
         socket().write(DotStuffed(current_.wire));
+        // The server now reads, checks and stores the message: build the next one meanwhile.
+        outbox_.prepareNext();
         return;
     case State::DataEnd:
         if (!ok)

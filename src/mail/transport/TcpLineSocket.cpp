@@ -49,8 +49,12 @@ void TcpLineSocket::connectToHost(const ConnectionSettings& settings)
 
 void TcpLineSocket::write(const QByteArray& data)
 {
-    if (!closed_)
-        socket_->write(data);
+    if (closed_)
+        return;
+    // Handed to the network now, not on the next turn of the event loop: the caller may have
+    // work to do (building the next message) while the peer reads this.
+    socket_->write(data);
+    socket_->flush();
 }
 
 void TcpLineSocket::startTls()
