@@ -37,7 +37,11 @@ using namespace velmora;
 
 namespace {
 
-test::SmtpServer* server = nullptr;
+// The test server as the mail tests run it (every message parsed by Python's email package for
+// their checks), and the same server taking each message only into a file, as a mail server's
+// queue does: against the first both clients mostly wait for the parse.
+test::SmtpServer* parsingServer = nullptr;
+test::SmtpServer* queueServer = nullptr;
 QTemporaryDir* home = nullptr;
 
 class Quiet : public ProgressSink, public MessageBoxPort, public SubmissionListView, public FileChooserPort,
@@ -146,7 +150,7 @@ void WriteComposed(const OperatorState& state, const QString& folder)
     }
 }
 
-double PlainClientSeconds(const QString& folder)
+double PlainClientSeconds(const QString& folder, const test::SmtpServer* server)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
@@ -158,8 +162,10 @@ double PlainClientSeconds(const QString& folder)
 
 // "Send replies" as the user runs it (journal and filing included) against smtplib sending the
 // same messages; the two take turns in going first, so neither always meets a fresh server.
+// Argument 0: the parsing test server; 1: the queue-like one.
 void BM_SendReplies2000(benchmark::State& st)
 {
+    test::SmtpServer* server = st.range(0) == 0 ? parsingServer : queueServer;
     const LinuxMailAgentPlatform agents;
     double plain = 0;
     double ours = 0;
@@ -167,7 +173,7 @@ void BM_SendReplies2000(benchmark::State& st)
     double highest = 0;
     int round = 0;
     for (auto _ : st) {
-        const QString folder = home->filePath(QStringLiteral("send%1").arg(round));
+        const QString folder = home->filePath(QStringLiteral("send%1-%2").arg(st.range(0)).arg(round));
         QDir().mkpath(folder);
         OperatorState state = FormsState(2000, folder);
         ReplyToAll(state);
@@ -178,7 +184,7 @@ void BM_SendReplies2000(benchmark::State& st)
         WriteComposed(state, folder + QStringLiteral("/plain"));
         const auto runPlain = [&] {
             server->clear();
-            plain += PlainClientSeconds(folder + QStringLiteral("/plain"));
+            plain += PlainClientSeconds(folder + QStringLiteral("/plain"), server);
         };
         const auto runOurs = [&] {
             server->clear();
@@ -211,7 +217,7 @@ void BM_SendReplies2000(benchmark::State& st)
     st.counters["ratio_lowest"] = lowest;
     st.counters["ratio_highest"] = highest;
 }
-BENCHMARK(BM_SendReplies2000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_SendReplies2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 } // namespace
 
@@ -222,12 +228,17 @@ int main(int argc, char** argv)
     home = &dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    test::SmtpServer smtp(QStringLiteral("bench"), QStringLiteral("bench-pass"));
-    if (!smtp.start()) {
-        std::fprintf(stderr, "SMTP server did not start: %s\n", qPrintable(smtp.error()));
-        return 1;
+    test::SmtpServer parsing(QStringLiteral("bench"), QStringLiteral("bench-pass"));
+    test::SmtpServer queue(QStringLiteral("bench"), QStringLiteral("bench-pass"));
+    queue.recordWithoutSummary();
+    for (test::SmtpServer* smtp : {&parsing, &queue}) {
+        if (!smtp->start()) {
+            std::fprintf(stderr, "SMTP server did not start: %s\n", qPrintable(smtp->error()));
+            return 1;
+        }
     }
-    server = &smtp;
+    parsingServer = &parsing;
+    queueServer = &queue;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -69,6 +69,8 @@ bool SmtpServer::start()
         args << QStringLiteral("--deliver") << deliverInto_;
     if (!introspectionUrl_.isEmpty())
         args << QStringLiteral("--introspect") << introspectionUrl_;
+    if (!summaries_)
+        args << QStringLiteral("--no-summary");
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("python3 did not start: ") + process_.errorString();

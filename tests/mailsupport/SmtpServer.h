@@ -39,6 +39,10 @@ public:
     // Before start(): the listeners also take OAuth2 tokens, checked at this introspection address
     // (OAuthServer::introspectionUrl()): OAUTHBEARER and XOAUTH2, on plainAuthPort() XOAUTH2 only.
     void enableOAuth2(const QString& introspectionUrl) { introspectionUrl_ = introspectionUrl; }
+    // Before start(): messages are recorded without the parsed summary (it stays empty), so the
+    // server's work per message is that of a mail server's queue: take the bytes, write a file.
+    // The benchmarks use it to time the clients rather than Python's email package.
+    void recordWithoutSummary() { summaries_ = false; }
     // Starts the server and waits until it listens; false with error() when it could not.
     [[nodiscard]] bool start();
     [[nodiscard]] const QString& error() const { return error_; }
@@ -66,6 +70,7 @@ private:
     QString password_;
     QString deliverInto_;
     QString introspectionUrl_;
+    bool summaries_ = true;
     QTemporaryDir dir_;
     QProcess process_;
     QString error_;

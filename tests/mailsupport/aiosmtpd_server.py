@@ -22,6 +22,8 @@ plainauth listener XOAUTH2 only), each checked at that RFC 7662 introspection ad
 token of the user signs in; any other is refused the way RFC 7628 says, a base64 JSON error as a
 334 challenge that the client must answer (XOAUTH2: an empty line, OAUTHBEARER: "AQ==") before the
 final 535; a wrong answer gets a 501 instead.
+With --no-summary the records leave out the parsed summary: the server then only takes the bytes
+and writes a file per message, as a mail server's queue does (the benchmarks time the clients).
 """
 import argparse
 import asyncio
@@ -108,8 +110,9 @@ def deliver(maildir, number, content):
 
 
 class Recorder:
-    def __init__(self, out, listener, counter, maildir=None):
+    def __init__(self, out, listener, counter, maildir=None, summaries=True):
         self.out = out
+        self.summaries = summaries
         self.listener = listener
         self.counter = counter
         self.maildir = maildir
@@ -142,8 +145,9 @@ class Recorder:
             "login": session.auth_data.login.decode() if session.authenticated and session.auth_data else "",
             "mechanism": getattr(session.auth_data, "mechanism", "") if session.authenticated else "",
             "raw": base64.b64encode(content).decode(),
-            "summary": summary_of(content),
         }
+        if self.summaries:
+            record["summary"] = summary_of(content)
         number = self.counter.next()
         path = os.path.join(self.out, "%06d.json" % number)
         with open(path + ".tmp", "w", encoding="utf-8") as f:
@@ -266,6 +270,7 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--deliver", help="a Maildir that also receives every accepted message")
     parser.add_argument("--introspect", help="an RFC 7662 address that checks OAuth2 tokens")
+    parser.add_argument("--no-summary", action="store_true", help="records without the parsed summary")
     args = parser.parse_args()
     password = os.environ.pop("VELMORA_SMTP_FIXTURE_PASSWORD", None)
     if password is None:
@@ -284,7 +289,7 @@ def main():
         for attempt in range(20):
             port = free_port()
             recorder = OAuthRecorder(args.out, name, counter, args.deliver, args.introspect) if args.introspect \
-                else Recorder(args.out, name, counter, args.deliver)
+                else Recorder(args.out, name, counter, args.deliver, not args.no_summary)
             try:
                 controllers.append(start(recorder, port, auth, **kwargs))
                 ports[name] = port
