@@ -101,6 +101,10 @@ function(velmora_use_precompiled_headers)
     velmora_pch_carrier(velmora_pch_test_widgets LINKS Qt6::Widgets GTest::gtest GTest::gmock
                         HEADERS ${VELMORA_PCH_WIDGETS_HEADERS} ${VELMORA_PCH_TEST_HEADERS})
     list(APPEND carriers velmora_pch_test_core velmora_pch_test_widgets)
+    # The tests keep line tables only (tests/CMakeLists.txt); their sets are made the same way.
+    foreach(carrier velmora_pch_test_core velmora_pch_test_widgets)
+      target_compile_options(${carrier} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+    endforeach()
   endif()
   # velmora_mail: the Qt Core set with GMime, compiled with the library's own flags.
   target_precompile_headers(velmora_mail PRIVATE ${VELMORA_PCH_CORE_HEADERS} <QSslSocket>

@@ -104,13 +104,13 @@ TEST_F(ExpressTest, AMessageThatWillNotBeDeletedNeitherStopsNorLoopsTheDeletion)
     EXPECT_FALSE(DeleteExpressMail({}, platform));
 }
 
-struct UnreachableCase {
+struct ExpressUnreachableCase {
     const char* label;
     std::function<void(EmulatedMailAgentPlatform&)> arrange;
     QString marker;
 };
 
-class ExpressUnreachableTest : public ExpressTest, public ::testing::WithParamInterface<UnreachableCase> {};
+class ExpressUnreachableTest : public ExpressTest, public ::testing::WithParamInterface<ExpressUnreachableCase> {};
 
 TEST_P(ExpressUnreachableTest, NothingIsReadDeletedOrSent)
 {
@@ -139,8 +139,8 @@ TEST_P(ExpressUnreachableTest, NothingIsReadDeletedOrSent)
 INSTANTIATE_TEST_SUITE_P(
     Agent, ExpressUnreachableTest,
     ::testing::Values(
-        UnreachableCase{"EmptyMarker", [](EmulatedMailAgentPlatform&) {}, QString()},
-        UnreachableCase{"NotInstalled",
+        ExpressUnreachableCase{"EmptyMarker", [](EmulatedMailAgentPlatform&) {}, QString()},
+        ExpressUnreachableCase{"NotInstalled",
                         [](EmulatedMailAgentPlatform& p) {
                             p.RemoveKey(RegistryRoot::LocalMachine, MailAgentRegistry::OutlookExpressKey);
                             // The library alone does not make the agent installed; deleting does not
@@ -148,16 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                             p.SetMapiLibraryPresent(false);
                         },
                         kMarker},
-        UnreachableCase{"LogonRefused", [](EmulatedMailAgentPlatform& p) { p.Mapi().logonResult = MapiCode::LoginFailure; },
+        ExpressUnreachableCase{"LogonRefused", [](EmulatedMailAgentPlatform& p) { p.Mapi().logonResult = MapiCode::LoginFailure; },
                         kMarker},
-        UnreachableCase{"MapiSwitchOff",
+        ExpressUnreachableCase{"MapiSwitchOff",
                         [](EmulatedMailAgentPlatform& p) {
                             p.SetValue(RegistryRoot::LocalMachine, MailAgentRegistry::MessagingSubsystemKey,
                                        MailAgentRegistry::MapiValue, QStringLiteral("0"));
                         },
                         kMarker},
-        UnreachableCase{"NoLibrary", [](EmulatedMailAgentPlatform& p) { p.SetMapiLibraryPresent(false); }, kMarker},
-        UnreachableCase{"LogonCallMissing",
+        ExpressUnreachableCase{"NoLibrary", [](EmulatedMailAgentPlatform& p) { p.SetMapiLibraryPresent(false); }, kMarker},
+        ExpressUnreachableCase{"LogonCallMissing",
                         [](EmulatedMailAgentPlatform& p) { p.Mapi().missingCalls << QStringLiteral("MAPILogon"); },
                         kMarker}),
     [](const auto& info) { return std::string(info.param.label); });

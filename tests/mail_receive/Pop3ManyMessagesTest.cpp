@@ -16,12 +16,12 @@ namespace {
 using test::DovecotServer;
 using test::RecordingProgress;
 
-const QString kMarker = QStringLiteral("PROF-MANY");
+const QString kManyMarker = QStringLiteral("PROF-MANY");
 const QString kHost = QStringLiteral("localhost");
 constexpr int kMessages = 300;
 constexpr int kLargeAt = 149; // a 4 MB form, the last one fetched before the cancel below
 
-QByteArray crlf(QByteArray text)
+QByteArray withCrlf(QByteArray text)
 {
     text.replace("\r\n", "\n");
     text.replace("\n", "\r\n");
@@ -41,8 +41,8 @@ QByteArray form(int i, const QByteArray& id, const QByteArray& profile, const QB
     const QByteArray text = "[profile]\n" + profile + "\n[email]\nv" + n + "@example.org\n[message]\n" + note
         + "\n.a line the server byte-stuffs\n";
     if (i % 3 != 0)
-        return crlf(head + "Content-Type: text/plain; charset=utf-8\n\n" + text);
-    return crlf(head + "Content-Type: multipart/alternative; boundary=\"B" + n + "\"\n\n--B" + n
+        return withCrlf(head + "Content-Type: text/plain; charset=utf-8\n\n" + text);
+    return withCrlf(head + "Content-Type: multipart/alternative; boundary=\"B" + n + "\"\n\n--B" + n
                 + "\nContent-Type: text/plain; charset=utf-8\n\n" + text + "--B" + n
                 + "\nContent-Type: text/html; charset=utf-8\n\n<p>" + note + "</p>\n--B" + n + "--\n");
 }
@@ -50,16 +50,16 @@ QByteArray form(int i, const QByteArray& id, const QByteArray& profile, const QB
 // The mailbox: forms of the profile, mixed with forms of another profile, messages without an id,
 // unreadable bytes, exact duplicates, a second form under an id already used, forms without a date
 // and one large form.
-QList<QByteArray> mailbox()
+QList<QByteArray> manyMessagesMailbox()
 {
-    const QByteArray marker = kMarker.toLatin1();
+    const QByteArray marker = kManyMarker.toLatin1();
     QList<QByteArray> messages;
     for (int i = 0; i < kMessages; ++i) {
         const QByteArray id = "<m" + QByteArray::number(i) + "@forms.example>";
         if (i == kLargeAt) // still being parsed when the reader has fetched it and Cancel is pressed
             messages << form(i, id, marker, QByteArray("a long pasted text ").repeated(200000));
         else if (i % 37 == 5)
-            messages << crlf("\xff\xfe\x01 not a message at all " + marker + "\n\x80\x81\n");
+            messages << withCrlf("\xff\xfe\x01 not a message at all " + marker + "\n\x80\x81\n");
         else if (i % 41 == 7)
             messages << messages.last(); // the same message again
         else if (i % 53 == 11)
@@ -107,7 +107,7 @@ Sequential parseInTurn(const QList<QByteArray>& messages, qsizetype count)
     for (qsizetype i = 0; i < messages.size(); ++i) {
         bool accepted = false;
         if (i < count) {
-            const ReceivedMessage m = MimeReader::Read(messages[i], kMarker);
+            const ReceivedMessage m = MimeReader::Read(messages[i], kManyMarker);
             auto unit = std::make_unique<TMailUnit>();
             unit->Source = kHost;
             unit->MessageId = m.messageId;
@@ -119,7 +119,7 @@ Sequential parseInTurn(const QList<QByteArray>& messages, qsizetype count)
             unit->Date = m.date;
             unit->Body = m.body;
             const bool dateless = !m.date.isValid();
-            accepted = AcceptReceivedUnit(list, known, std::move(unit), kMarker);
+            accepted = AcceptReceivedUnit(list, known, std::move(unit), kManyMarker);
             if (accepted)
                 out.dateless << dateless;
         }
@@ -164,7 +164,7 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
         GTEST_SKIP() << qPrintable(reason);
     DovecotServer server;
     ASSERT_TRUE(server.start()) << qPrintable(server.error());
-    const QList<QByteArray> messages = mailbox();
+    const QList<QByteArray> messages = manyMessagesMailbox();
     for (const QByteArray& raw : messages)
         ASSERT_TRUE(server.addMessage(raw));
     const bool cancelled = c.cancelAfter >= 0;
@@ -183,7 +183,7 @@ TEST_P(Pop3ManyMessages, GivesWhatParsingInTurnGives)
         return true;
     };
     TMailUnitList list;
-    const RouteOutcome outcome = ReceivePop3Mail(list, kMarker, server.plainPort(), kHost, DovecotServer::login(),
+    const RouteOutcome outcome = ReceivePop3Mail(list, kManyMarker, server.plainPort(), kHost, DovecotServer::login(),
                                                  DovecotServer::password(), c.deleteFlag, options);
     const MailResult& result = outcome.result;
     EXPECT_EQ(outcome.ok(), !cancelled) << qPrintable(result.text);

@@ -5,10 +5,8 @@
 #include "foundation/StoreError.h"
 
 namespace velmora::test {
-namespace {
+namespace disposal_test {
 
-const QString Yes = QStringLiteral("yes");
-const QString No = QStringLiteral("no");
 const QString Confirm = QStringLiteral("Be advised that both the submission form and its reply will be deleted. "
                                        "Do you want to proceeed?");
 

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 
 namespace velmora::test {
-namespace {
+namespace id_index_test {
 
 namespace Index = ArchivedIdIndex;
 

@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 namespace velmora::test {
-namespace {
+namespace intake_test {
 
 const QString MessageId = QStringLiteral("<a@site.example>");
 const QDateTime Sent(QDate(2026, 5, 2), QTime(10, 11, 12));

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 namespace velmora::test {
-namespace {
+namespace operator_commit_test {
 
 using Files = QMap<QString, QByteArray>;
 

@@ -34,7 +34,7 @@
 #include <gtest/gtest.h>
 
 namespace velmora::test {
-namespace {
+namespace operator_journey_test {
 
 const QString Id = QStringLiteral("5512345jrn");
 

@@ -20,7 +20,7 @@
 #include <random>
 
 namespace velmora {
-namespace {
+namespace operator_lines_test {
 
 // What LoadLineList gives for a file of these bytes.
 LineList StoreReads(const QByteArray& bytes)

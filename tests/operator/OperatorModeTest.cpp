@@ -7,7 +7,7 @@
 #include <QFile>
 
 namespace velmora::test {
-namespace {
+namespace operator_mode_test {
 
 const QString NoProfile = QStringLiteral("You have not chosen a profile from the list.");
 const QString NoIncoming = QStringLiteral("You are either missing the required mail agents or POP3 servers for "

@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 
 namespace velmora::test {
-namespace {
+namespace operator_views_test {
 
 QIcon Swatch(Qt::GlobalColor colour)
 {

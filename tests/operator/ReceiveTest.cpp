@@ -19,7 +19,7 @@
 #include <QThread>
 
 namespace velmora::test {
-namespace {
+namespace receive_test {
 
 const QString Rejected = QString::fromLatin1(SubmissionReceiver::RejectedText);
 

@@ -13,7 +13,7 @@ using namespace velmora;
 namespace {
 
 template <class Case>
-std::string LabelOf(const ::testing::TestParamInfo<Case>& info)
+std::string ComboLabelOf(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.label;
 }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadTagsTest, ::testing::Values(
     // A kind with ">" never occurs in a template; the name is read after the whole prefix.
     LoadCase{"greater_than_inside_the_kind", "<!a>b=n>x</!a>b=n>",
              {{"n", "<!a>b=n>x</!a>b=n>", "x"}}, "a>b"}
-), LabelOf<LoadCase>);
+), ComboLabelOf<LoadCase>);
 
 // ---- FindTag ------------------------------------------------------------------------------
 
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindTagTest, ::testing::Values(
     FindCase{"unknown_name", "footer", ""},
     FindCase{"the_asked_name_is_not_trimmed", " fields", ""},
     FindCase{"empty_name", "", ""}
-), LabelOf<FindCase>);
+), ComboLabelOf<FindCase>);
 
 TEST(TComboTagList, FoundEntryTakesItsValue)
 {
