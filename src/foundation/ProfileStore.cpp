@@ -101,15 +101,26 @@ std::optional<QSet<QString>> ReferencesOfAllProfiles()
     return references;
 }
 
-// Replaces a server file with lines whose passwords are protected, then lets go of the keyring
-// items that the former content referred to and no profile refers to any more.
-bool SaveServerFile(const QString& profileId, const QString& fileName, const std::optional<LineList>& stored)
+// Replaces a server file with lines whose passwords are protected (stored, made from lines), then
+// lets go of the keyring items that the former content referred to and no profile refers to any
+// more. When the file cannot be written, the items made for it just now go again, unless the file
+// names them after all (a write that failed after its rename).
+bool SaveServerFile(const QString& profileId, const QString& fileName, const LineList& lines,
+                    const std::optional<LineList>& stored)
 {
     if (!stored || !IsUsableProfileId(profileId))
         return false;
-    const QStringList before = ReferencesOfFile(ProfileFilePath(profileId, fileName));
-    if (!SaveProfileFile(profileId, fileName, *stored))
+    const QString path = ProfileFilePath(profileId, fileName);
+    const QStringList before = ReferencesOfFile(path);
+    if (!SaveProfileFile(profileId, fileName, *stored)) {
+        const QStringList given = KeyringReferencesIn(lines.join(u'\n'));
+        const QStringList named = ReferencesOfFile(path);
+        for (const QString& reference : KeyringReferencesIn(stored->join(u'\n'))) {
+            if (!given.contains(reference) && !named.contains(reference))
+                ForgetPassword(reference);
+        }
         return false;
+    }
     ForgetUnreferencedPasswords(before);
     return true;
 }
@@ -229,12 +240,12 @@ LineList LoadSmtpList(const QString& id) { return LoadLineList(ProfileFilePath(i
 
 bool SavePop3List(const QString& id, const LineList& lines)
 {
-    return SaveServerFile(id, StoreFileName::Pop3, ProtectPop3Passwords(lines));
+    return SaveServerFile(id, StoreFileName::Pop3, lines, ProtectPop3Passwords(lines));
 }
 
 bool SaveSmtpList(const QString& id, const LineList& lines)
 {
-    return SaveServerFile(id, StoreFileName::Smtp, ProtectSmtpPasswords(lines));
+    return SaveServerFile(id, StoreFileName::Smtp, lines, ProtectSmtpPasswords(lines));
 }
 
 QStringList KeyringReferencesOfProfile(const QString& profileId)

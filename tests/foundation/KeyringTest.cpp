@@ -180,6 +180,25 @@ TEST_F(KeyringTest, ReplacedPasswordLeavesTheKeyringOnlyWhenNoProfileNamesIt)
     EXPECT_EQ(LookUp(second), std::nullopt) << "a server removed from the list";
 }
 
+// A server file that cannot be written keeps its content, and the item made for its new password
+// leaves the keyring again: no secret stays behind that no file names.
+TEST_F(KeyringTest, FailedSaveLeavesNoItemBehind)
+{
+    for (const char* id : {"a", "b"})
+        ASSERT_TRUE(EnsureProfileFolder(QString::fromLatin1(id)));
+    ASSERT_TRUE(SavePop3List(QStringLiteral("b"), {Pop3Line(QStringLiteral("kept-Secret"))}));
+    // A folder where profile a's pop3.vdb belongs: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(ProfileFilePath(QStringLiteral("a"), StoreFileName::Pop3)));
+    EXPECT_FALSE(SavePop3List(QStringLiteral("a"), {Pop3Line(QStringLiteral("lost-Secret"))}));
+
+    const std::optional<QByteArray> items = keyring().SecretTool(
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("xdg:schema"), QStringLiteral("org.velmora.Password")});
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->contains("kept-Secret")) << "the search sees the items";
+    EXPECT_FALSE(items->contains("lost-Secret"));
+    ASSERT_TRUE(DeleteProfileStore(QStringLiteral("b")));
+}
+
 TEST_F(KeyringTest, UnreadableServerFileOfAnotherProfileKeepsEveryItem)
 {
     for (const char* id : {"a", "b"})
