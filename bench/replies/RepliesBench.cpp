@@ -1,6 +1,7 @@
 // "Reply to all forms" over 10,000 forms with a tagged template, and "Send replies" of 2,000
 // prepared replies to a local aiosmtpd, measured beside one plain client (Python's smtplib)
-// sending the same composed messages on one connection in the same run.
+// sending the same composed messages on one connection in the same run, and a bare blocking loop
+// sending them too: the least any client can take against that server without pipelining.
 #include "mail/message/MimeWriter.h"
 #include "mail/progress/ProgressSink.h"
 #include "mail/agents/LinuxMailAgentPlatform.h"
@@ -32,6 +33,12 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -150,6 +157,13 @@ void WriteComposed(const OperatorState& state, const QString& folder)
     }
 }
 
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double PlainClientSeconds(const QString& folder, const test::SmtpServer* server)
 {
     QProcess python;
@@ -158,6 +172,81 @@ double PlainClientSeconds(const QString& folder, const test::SmtpServer* server)
                   QString::number(server->startTlsPort())});
     python.waitForFinished(600000);
     return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The least any client can take without pipelining (the server offers none): the same composed
+// messages sent by a bare blocking loop over a plain socket, each command written whole and its
+// answer read before the next, nothing built, journalled or filed. Seconds, or -1 on a failure.
+double FloorClientSeconds(const QString& folder, quint16 port)
+{
+    struct Message {
+        QByteArray sender, recipient, data;
+    };
+    std::vector<Message> messages;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        Message m;
+        m.sender = file.readLine().trimmed();
+        m.recipient = file.readLine().trimmed();
+        QByteArray wire = file.readAll();
+        wire.replace("\r\n.", "\r\n..");
+        if (wire.startsWith('.'))
+            wire.prepend('.');
+        m.data = wire + (wire.endsWith("\r\n") ? "" : "\r\n") + ".\r\n";
+        messages.push_back(std::move(m));
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    QElapsedTimer timer;
+    timer.start();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    QByteArray pending;
+    // Reads up to the last line of one answer ("250 ..." after any "250-..." lines); its code.
+    const auto answer = [&]() -> int {
+        for (;;) {
+            qsizetype end = -1;
+            while ((end = pending.indexOf("\r\n")) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 2);
+                if (line.size() < 4 || line.at(3) != '-')
+                    return line.left(3).toInt();
+            }
+            char buffer[4096];
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return -1;
+            pending.append(buffer, got);
+        }
+    };
+    const auto command = [&](const QByteArray& bytes) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t put = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (put <= 0)
+                return -1;
+            done += put;
+        }
+        return answer();
+    };
+    bool ok = answer() == 220 && command("EHLO bench.local\r\n") == 250;
+    for (const Message& m : messages) {
+        ok = ok && command("MAIL FROM:<" + m.sender + ">\r\n") == 250 && command("RCPT TO:<" + m.recipient + ">\r\n") == 250
+             && command("DATA\r\n") == 354 && command(m.data) == 250;
+    }
+    ok = ok && command("QUIT\r\n") == 221;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ::close(fd);
+    return ok ? seconds : -1;
 }
 
 // "Send replies" as the user runs it (journal and filing included) against smtplib sending the
@@ -169,6 +258,8 @@ void BM_SendReplies2000(benchmark::State& st)
     const LinuxMailAgentPlatform agents;
     double plain = 0;
     double ours = 0;
+    double oursCpu = 0; // of this process (user and system, every thread) while it sends
+    double floor = 0;   // the bare loop, run right after smtplib
     double lowest = 1e9;  // the lowest and highest ratio of one round
     double highest = 0;
     int round = 0;
@@ -185,6 +276,11 @@ void BM_SendReplies2000(benchmark::State& st)
         const auto runPlain = [&] {
             server->clear();
             plain += PlainClientSeconds(folder + QStringLiteral("/plain"), server);
+            server->clear();
+            const double bare = FloorClientSeconds(folder + QStringLiteral("/plain"), server->startTlsPort());
+            if (bare < 0 || server->messages().size() != 2000)
+                st.SkipWithError("the bare loop did not send every message");
+            floor += bare;
         };
         const auto runOurs = [&] {
             server->clear();
@@ -192,9 +288,11 @@ void BM_SendReplies2000(benchmark::State& st)
             Quiet quiet;
             SendRepliesController sending(state, commands, {quiet, quiet, agents});
             QElapsedTimer timer;
+            const double cpuBefore = ProcessCpuSeconds();
             timer.start();
             sending.SendReplies();
             ours += timer.nsecsElapsed() / 1e9;
+            oursCpu += ProcessCpuSeconds() - cpuBefore;
             if (!state.ReplyList.isEmpty() || server->messages().size() != 2000)
                 st.SkipWithError("not every reply went out and was filed");
         };
@@ -212,7 +310,10 @@ void BM_SendReplies2000(benchmark::State& st)
         highest = std::max(highest, ratio);
     }
     st.counters["velmora_s"] = ours / st.iterations();
+    st.counters["velmora_cpu_s"] = oursCpu / st.iterations();
     st.counters["smtplib_s"] = plain / st.iterations();
+    st.counters["bare_loop_s"] = floor / st.iterations();
+    st.counters["bare_to_smtplib"] = floor / plain; // no client without pipelining gets below this
     st.counters["ours_to_smtplib"] = ours / plain; // target: 0.6 or less
     st.counters["ratio_lowest"] = lowest;
     st.counters["ratio_highest"] = highest;
