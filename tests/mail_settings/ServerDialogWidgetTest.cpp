@@ -286,6 +286,30 @@ TEST_P(ServerDialogTest, OAuthChoiceShowsTheSignInInsteadOfThePassword)
     EXPECT_TRUE(dialog->ScopeBox()->isVisible());
 }
 
+// Whichever sign-in is shown, every visible box and every word-wrapped line gets the height it
+// needs: hiding the password row once left the rows below it squeezed.
+TEST_P(ServerDialogTest, EveryRowGetsItsHeightWithEitherSignIn)
+{
+    ServerDialogValues values = NewServer();
+    values.storageNote = QStringLiteral("No login keyring answered: passwords are sealed with the key in "
+                                        "/home/someone/.config/Velmora/password.key.");
+    for (const bool oauth : {true, false, true}) {
+        SCOPED_TRACE(oauth ? "OAuth2" : "password");
+        values.useOAuth = oauth;
+        Open(values);
+        QCoreApplication::processEvents();
+        for (const QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+            if (box->isVisible())
+                EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->objectName().toStdString();
+        }
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap() && !label->text().isEmpty())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        dialog->hide();
+    }
+}
+
 TEST_P(ServerDialogTest, SignInButtonRunsTheSignInAndOkNeedsIt)
 {
     AnsweringSignIn signIn;

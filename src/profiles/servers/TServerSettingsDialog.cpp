@@ -76,6 +76,12 @@ TServerSettingsDialog::TServerSettingsDialog(ServerKind kind, QWidget* mainWindo
     body->addLayout(nameForm);
     body->addWidget(BuildServerGroup());
     body->addWidget(BuildOAuthGroup());
+    // Where passwords and sign-ins are kept, under both groups: a word-wrapped line inside the
+    // server group's form would be squeezed when the sign-in choice hides the password row.
+    storageNote_ = new QLabel(this);
+    storageNote_->setObjectName(QStringLiteral("lblPasswordStorage"));
+    storageNote_->setWordWrap(true);
+    body->addWidget(storageNote_);
     default_ = new QCheckBox(QStringLiteral("set this server as default"), this);
     default_->setObjectName(IsPop3(kind) ? QStringLiteral("cbPOP3Server_Active") : QStringLiteral("cbSMTPServer_Active"));
     default_->setAccessibleName(default_->text());
@@ -144,10 +150,6 @@ QWidget* TServerSettingsDialog::BuildServerGroup()
     password_ = AddBox(form, QStringLiteral("Password :"), QStringLiteral("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    storageNote_ = new QLabel(group);
-    storageNote_->setObjectName(QStringLiteral("lblPasswordStorage"));
-    storageNote_->setWordWrap(true);
-    form->setWidget(form->rowCount(), QFormLayout::FieldRole, storageNote_); // under the password, no caption
     if (!IsPop3(kind_)) {
         form->setRowWrapPolicy(QFormLayout::DontWrapRows);
         auto* senderForm = new QFormLayout;
@@ -220,7 +222,12 @@ void TServerSettingsDialog::ShowSignInRows()
         oauthForm_->setRowVisible(box, custom);
     hint_->setText(OAuthPresetFor(provider).registrationHint);
     signInStatus_->setText(refreshToken_.isEmpty() ? ServerSettingsText::NotSignedInStatus : ServerSettingsText::SignedInStatus);
+    // Word-wrapped lines need a height that depends on the width, which adjustSize() alone
+    // underestimates once rows were hidden: the dialog then squeezes the rows below them.
+    layout()->activate();
     adjustSize();
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 void TServerSettingsDialog::OnProviderChosen()
