@@ -9,6 +9,7 @@
 #include "database/DatabaseTexts.h"
 #include "database/DbMessagePorts.h"
 #include "mail/agents/OutgoingRoute.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include "mail/transport/MailError.h"
 #include "mail/message/MailConversions.h"
 #include "shell/core/CommandRegistry.h"
@@ -115,6 +116,10 @@ void BulkMessageController::Send(const Batch& batch)
                                               served.push_back(records[n]);
                                               return true;
                                           });
+    // A refresh token the provider renewed during the run is kept for the next start.
+    RSMTPHost route = batch.route;
+    if (KeepRenewedSignIn(state_.CurrentProfile.Id, route) && state_.OutgoingRoute && state_.OutgoingRoute->Id == route.Id)
+        state_.OutgoingRoute->OAuthRefreshToken = route.OAuthRefreshToken;
     if (!outcome.started) {
         Tell(T::Mistake, T::Restricted, T::RouteFailed);
         return;

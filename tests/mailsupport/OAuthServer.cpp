@@ -46,6 +46,8 @@ bool OAuthServer::start()
                      QString::number(options_.tokenBytes)};
     if (!options_.clientSecret.isEmpty())
         args << QStringLiteral("--secret") << options_.clientSecret;
+    if (options_.rotate)
+        args << QStringLiteral("--rotate");
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("python3 did not start: ") + process_.errorString();

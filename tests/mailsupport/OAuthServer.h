@@ -22,6 +22,7 @@ public:
         QString user;          // whose tokens it hands out (the mailbox login)
         int lifetime = 3600;   // seconds an access token lives
         int tokenBytes = 32;   // random bytes in an access token (its length)
+        bool rotate = false;   // every refresh hands out a new refresh token; the old one stops working
     };
 
     explicit OAuthServer(Options options);

@@ -6,7 +6,9 @@
                     redirect address with a one-time code and the state, as a browser would follow
   POST /token       grant_type=authorization_code (code, redirect_uri, client_id, code_verifier
                     checked against the challenge) or grant_type=refresh_token: answers access
-                    tokens that live --lifetime seconds and, for a code, a refresh token
+                    tokens that live --lifetime seconds and, for a code, a refresh token; with
+                    --rotate a refresh also hands out a new refresh token and the old one stops
+                    working (as providers that rotate refresh tokens do)
   POST /revoke      token=...: withdraws the whole grant (its refresh token and access tokens)
   POST /introspect  token=...: RFC 7662 answer {"active", "username", "scope", "exp", "client_id"}
   POST /control     lifetime=N: access tokens issued from now on live N seconds
@@ -136,8 +138,12 @@ class Handler(BaseHTTPRequestHandler):
             for grant_id, g in STATE["grants"].items():
                 if g["refresh"] == f.get("refresh_token") and g["active"]:
                     count("refresh_grants")
-                    return self.reply(200, {"access_token": self.issue(grant_id), "token_type": "Bearer",
-                                            "expires_in": opts.lifetime, "scope": g["scope"]})
+                    answer = {"access_token": self.issue(grant_id), "token_type": "Bearer",
+                              "expires_in": opts.lifetime, "scope": g["scope"]}
+                    if opts.rotate:
+                        g["refresh"] = "rt-" + secrets.token_urlsafe(24)
+                        answer["refresh_token"] = g["refresh"]
+                    return self.reply(200, answer)
             return self.refuse("invalid_grant")
         self.refuse("unsupported_grant_type")
 
@@ -169,6 +175,7 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--lifetime", type=int, default=3600)
     parser.add_argument("--token-bytes", type=int, default=32)
+    parser.add_argument("--rotate", action="store_true", help="every refresh renews the refresh token")
     options = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

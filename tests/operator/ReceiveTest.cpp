@@ -323,6 +323,11 @@ TEST_F(ReceiveFromDovecot, RefusedLoginShowsTheSentenceAndTheCauseAndStoresNothi
 // with the stored refresh token); once the grant is withdrawn the user is asked to sign in again.
 class ReceiveWithOAuth : public ReceiveFromDovecot {
 protected:
+    // rotate: the provider renews the refresh token at every refresh and stops taking the old one.
+    explicit ReceiveWithOAuth(bool rotate = false)
+        : oauth{{QStringLiteral("velmora-test-client"), {}, DovecotServer::login(), 3600, 32, rotate}}
+    {
+    }
     void SetUp() override
     {
         if (const QString reason = DovecotServer::unavailableReason(); !reason.isEmpty())
@@ -354,7 +359,7 @@ protected:
         return signedIn.refreshToken;
     }
 
-    OAuthServer oauth{{QStringLiteral("velmora-test-client"), {}, DovecotServer::login()}};
+    OAuthServer oauth;
 };
 
 TEST_F(ReceiveWithOAuth, StoresWithTheTokenAndAWithdrawnSignInAsksToSignInAgain)
@@ -388,6 +393,42 @@ TEST_F(ReceiveWithOAuth, StoresWithTheTokenAndAWithdrawnSignInAsksToSignInAgain)
     EXPECT_EQ(lines, (QStringList{Rejected, OAuthGrantRefusedText()}));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(messages.calls[0].text.contains(refreshToken));
+}
+
+// A provider that renews the refresh token at every refresh and withdraws the old one: the renewed
+// token is in pop3.vdb (protected) after the run and in memory, so the next start of the program
+// still signs in.
+class ReceiveWithRotatingOAuth : public ReceiveWithOAuth {
+protected:
+    ReceiveWithRotatingOAuth() : ReceiveWithOAuth(true) {}
+};
+
+TEST_F(ReceiveWithRotatingOAuth, ARenewedSignInIsKeptForTheNextStart)
+{
+    const QString first = SignInAndStoreEntry();
+    SeedMailbox(2);
+    OpenOperatorMode();
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 3 new submissions.")});
+    const RPOP3Host stored = DecodeRecord<RPOP3Host>(LoadPop3List(ProfileId).value(0));
+    ASSERT_TRUE(IsProtectedPassword(stored.OAuthRefreshToken)) << stored.OAuthRefreshToken.toStdString();
+    const QString renewed = UnprotectPassword(stored.OAuthRefreshToken);
+    EXPECT_FALSE(renewed.isEmpty());
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(op.IncomingRoute.OAuthRefreshToken, stored.OAuthRefreshToken) << "memory follows the file";
+    QFile file(ProfileFilePath(ProfileId, StoreFileName::Pop3));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(renewed.toUtf8())) << "never in clear on disk";
+
+    // The next start of the program: no token in memory, and the provider no longer takes the
+    // first refresh token.
+    ForgetAccessTokens();
+    messages.calls.clear();
+    OpenOperatorMode();
+    ASSERT_TRUE(server.addMessage(MakeSeed(7).raw));
+    Receive();
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You have 1 new submissions.")});
+    EXPECT_EQ(oauth.stats().value(QStringLiteral("refresh_grants")).toInt(), 2);
 }
 
 // A progress window that runs a command while the run is in progress, as a user may: at its first

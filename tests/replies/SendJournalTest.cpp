@@ -13,7 +13,9 @@
 #include "foundation/StoreIo.h"
 #include "submissions/replies/SentReplyJournal.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -87,6 +89,25 @@ protected:
         for (const ReceivedSmtpMessage& m : server.messages())
             recipients.append(m.rcptTos.join(u','));
         return recipients;
+    }
+    // What the server received once it is done with a message that was in flight when the
+    // program died: the list stays the same for half a second (at most ten seconds are waited).
+    [[nodiscard]] QStringList SettledReceived() const
+    {
+        QStringList last = Received();
+        QElapsedTimer waited;
+        waited.start();
+        QElapsedTimer unchanged;
+        unchanged.start();
+        while (waited.elapsed() < 10000 && unchanged.elapsed() < 500) {
+            QThread::msleep(50);
+            const QStringList now = Received();
+            if (now != last) {
+                last = now;
+                unchanged.restart();
+            }
+        }
+        return last;
     }
     [[nodiscard]] QStringList Emails(const QList<int>& indices) const
     {
@@ -322,7 +343,7 @@ TEST_F(SendJournalTest, ACrashWhileALineIsFlushedLosesNoReplyThatWentOut)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 86) << "the run did not reach the second journal line's flush";
     const QList<int> journalled = Journalled();
-    const QStringList received = Received();
+    const QStringList received = SettledReceived();
     ASSERT_GE(journalled.size(), 2);
     EXPECT_EQ(journalled.mid(0, 2), (QList<int>{0, 1}));
     const QList<int> heard = received.size() > journalled.size() ? journalled + QList<int>{int(journalled.size())} : journalled;

@@ -1,6 +1,10 @@
 #include "mail/auth/OAuthServerSignIn.h"
 
 #include "foundation/PasswordVault.h"
+#include "foundation/ProfileStore.h"
+#include "foundation/RecordCodec.h"
+
+#include <exception>
 
 namespace velmora {
 
@@ -50,6 +54,40 @@ ServerSignIn SignInOf(const R& row, bool pop3)
     return signIn;
 }
 
+// The entry's line in the profile's server file takes the renewed refresh token (the store
+// protects it like a password, and lets go of the item the old one was kept in); then the row in
+// memory takes the stored form.
+template <class R>
+bool KeepRenewed(const QString& profileId, R& row, bool pop3)
+{
+    if (!UsesOAuthOf(row) || !IsUsableProfileId(profileId))
+        return false;
+    const OAuthGrant grant = GrantOf(row, pop3);
+    const QString renewed = RenewedRefreshToken(grant);
+    if (renewed.isEmpty())
+        return false;
+    try {
+        LineList lines = pop3 ? LoadPop3List(profileId) : LoadSmtpList(profileId);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size() && at < 0; ++i) {
+            R stored = DecodeRecord<R>(lines[i]);
+            if (stored.Id != row.Id || UnprotectPassword(stored.OAuthRefreshToken) != grant.refreshToken)
+                continue; // another entry, or one signed in anew meanwhile
+            stored.OAuthRefreshToken = renewed;
+            lines[i] = EncodeRecord(stored);
+            at = i;
+        }
+        if (at < 0 || !(pop3 ? SavePop3List(profileId, lines) : SaveSmtpList(profileId, lines)))
+            return false;
+        const LineList saved = pop3 ? LoadPop3List(profileId) : LoadSmtpList(profileId);
+        row.OAuthRefreshToken = DecodeRecord<R>(saved.value(at)).OAuthRefreshToken;
+    } catch (const std::exception&) {
+        return false; // the renewed token stays in memory for this run of the program
+    }
+    AdoptRenewedRefreshToken(grant);
+    return true;
+}
+
 } // namespace
 
 bool UsesOAuth(const RPOP3Host& row) { return UsesOAuthOf(row); }
@@ -60,5 +98,12 @@ OAuthGrant OAuthGrantOf(const RPOP3Host& row) { return GrantOf(row, true); }
 OAuthGrant OAuthGrantOf(const RSMTPHost& row) { return GrantOf(row, false); }
 ServerSignIn ServerSignInFor(const RPOP3Host& row) { return SignInOf(row, true); }
 ServerSignIn ServerSignInFor(const RSMTPHost& row) { return SignInOf(row, false); }
+
+} // namespace velmora
+
+namespace velmora {
+
+bool KeepRenewedSignIn(const QString& profileId, RPOP3Host& row) { return KeepRenewed(profileId, row, true); }
+bool KeepRenewedSignIn(const QString& profileId, RSMTPHost& row) { return KeepRenewed(profileId, row, false); }
 
 } // namespace velmora

@@ -42,4 +42,12 @@ struct ServerSignIn {
 [[nodiscard]] ServerSignIn ServerSignInFor(const RPOP3Host& row);
 [[nodiscard]] ServerSignIn ServerSignInFor(const RSMTPHost& row);
 
+// After a mail run: when the provider handed out a new refresh token for the entry (providers
+// that rotate them withdraw the old one sooner or later), the entry's line in the profile's
+// pop3.vdb or smtp.vdb takes it, protected like a password, and the row follows the file. False
+// when there was nothing to keep, or the file could not be read or written (the new token then
+// serves this run of the program only).
+bool KeepRenewedSignIn(const QString& profileId, RPOP3Host& row);
+bool KeepRenewedSignIn(const QString& profileId, RSMTPHost& row);
+
 } // namespace velmora

@@ -197,6 +197,29 @@ void RememberAccessToken(const OAuthGrant& grant, const QString& accessToken, st
         Store(KeyOf(grant), accessToken, lifetime.count() > 0 ? lifetime : std::chrono::seconds(3600), {});
 }
 
+QString RenewedRefreshToken(const OAuthGrant& grant)
+{
+    const QMutexLocker locker(&CacheLock());
+    const auto found = Cache().constFind(KeyOf(grant));
+    if (found == Cache().constEnd() || found->currentRefreshToken == grant.refreshToken)
+        return {};
+    return found->currentRefreshToken;
+}
+
+void AdoptRenewedRefreshToken(const OAuthGrant& grant)
+{
+    const QMutexLocker locker(&CacheLock());
+    const auto found = Cache().find(KeyOf(grant));
+    if (found == Cache().end() || found->currentRefreshToken.isEmpty())
+        return;
+    OAuthGrant renewed = grant;
+    renewed.refreshToken = found->currentRefreshToken;
+    CachedToken entry = *found;
+    entry.currentRefreshToken.clear();
+    Cache().erase(found);
+    Cache().insert(KeyOf(renewed), entry);
+}
+
 void ForgetAccessTokens()
 {
     const QMutexLocker locker(&CacheLock());

@@ -31,12 +31,20 @@ struct AccessTokenResult {
 // A valid access token for the grant: the one in memory while it has more than its margin left
 // (a minute, or half its lifetime when that is shorter), else a new one from the token address,
 // waited for in a local event loop (at most `timeout`). A refresh token the provider hands back in
-// exchange is used from then on (in memory; the stored one stays valid with the providers).
+// exchange is used from then on; the server entry keeps it (KeepRenewedSignIn).
 [[nodiscard]] AccessTokenResult AccessTokenFor(const OAuthGrant& grant,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Keeps a token just got by a sign-in, so the first mail run needs no refresh.
 void RememberAccessToken(const OAuthGrant& grant, const QString& accessToken, std::chrono::seconds lifetime);
+
+// The refresh token the provider handed out in exchange for the grant's own (providers that
+// rotate them may withdraw the old one), or empty when it handed out none.
+[[nodiscard]] QString RenewedRefreshToken(const OAuthGrant& grant);
+
+// The renewed refresh token is now stored: the access token in memory is kept under the grant
+// that carries it, so the next run needs no refresh.
+void AdoptRenewedRefreshToken(const OAuthGrant& grant);
 
 // Forgets every token in memory (a new sign-in, and the tests).
 void ForgetAccessTokens();

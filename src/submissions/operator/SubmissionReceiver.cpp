@@ -1,6 +1,7 @@
 #include "submissions/operator/SubmissionReceiver.h"
 
 #include "mail/agents/IncomingRoute.h"
+#include "mail/auth/OAuthServerSignIn.h"
 #include "mail/transport/MailRunGuard.h"
 #include "foundation/StoreError.h"
 #include "shell/core/CommandRegistry.h"
@@ -68,6 +69,9 @@ void SubmissionReceiver::Receive()
     TMailUnitList list;
     const IncomingOutcome outcome = ReceiveThroughRoute(state_.IncomingRoute, state_.CurrentProfile.Id, deleteFlag_,
                                                         list, steps, ports_.agents, options);
+    // A refresh token the provider renewed during the run is kept for the next start.
+    if (state_.IsOpen && state_.CurrentProfile.Id == runProfileId_)
+        (void)KeepRenewedSignIn(runProfileId_, state_.IncomingRoute);
     if (!outcome.ok()) {
         // A local agent that failed while being read ends the command with its own text.
         if (outcome.started && outcome.result.kind == MailErrorKind::Agent)

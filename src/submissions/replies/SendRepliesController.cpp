@@ -167,7 +167,10 @@ void SendRepliesController::SendReplies()
         return;
     const LineList lines = state_.ReplyList; // what this run sends and files, fixed before it connects
     RouteReport report;
-    if (!Send(lines, report)) {
+    const bool started = Send(lines, report);
+    // A refresh token the provider renewed during the run is kept for the next start.
+    (void)KeepRenewedSignIn(state_.CurrentProfile.Id, state_.OutgoingRoute);
+    if (!started) {
         (void)ports_.messages.GetAnswer(T::Mistake, T::Restricted, T::RouteFailed);
         return;
     }
@@ -214,6 +217,7 @@ void SendRepliesController::DeleteAtSource(const QStringList& messageIds)
     if (signIn.error.isEmpty())
         deleted = DeletePop3Mail(messageIds, source.Port, source.Host, source.Login,
                                  UnprotectPassword(source.Password), options);
+    (void)KeepRenewedSignIn(state_.CurrentProfile.Id, state_.IncomingRoute);
     if (signIn.error.isEmpty() && deleted.ok())
         return;
     QString text = QStringLiteral("The replies were sent and filed, but the answered messages could not be deleted "
