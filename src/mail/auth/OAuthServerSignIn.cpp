@@ -98,11 +98,6 @@ OAuthGrant OAuthGrantOf(const RPOP3Host& row) { return GrantOf(row, true); }
 OAuthGrant OAuthGrantOf(const RSMTPHost& row) { return GrantOf(row, false); }
 ServerSignIn ServerSignInFor(const RPOP3Host& row) { return SignInOf(row, true); }
 ServerSignIn ServerSignInFor(const RSMTPHost& row) { return SignInOf(row, false); }
-
-} // namespace velmora
-
-namespace velmora {
-
 bool KeepRenewedSignIn(const QString& profileId, RPOP3Host& row) { return KeepRenewed(profileId, row, true); }
 bool KeepRenewedSignIn(const QString& profileId, RSMTPHost& row) { return KeepRenewed(profileId, row, false); }
 
