@@ -168,6 +168,19 @@ bool DefaultCollectionUsable(SecretService* service, GCancellable* cancellable)
     return usable;
 }
 
+// One call about the item of an id: its deadline, the service, and the item's attributes.
+struct ItemCall {
+    explicit ItemCall(const QString& id)
+        : deadline(OperationLimit()), ref(deadline.get()), idText(id.toUtf8()), attributes(idText)
+    {
+    }
+    [[nodiscard]] bool ready() const { return ref.service != nullptr; }
+    Deadline deadline;
+    ServiceRef ref;
+    QByteArray idText; // owned here: the attribute table only points to it
+    Attributes attributes;
+};
+
 } // namespace
 
 bool Answers()
@@ -183,18 +196,15 @@ bool Store(const QString& id, const QString& label, const QString& secret)
 {
     if (!SessionBusConfigured())
         return false;
-    const Deadline deadline(OperationLimit());
-    const ServiceRef ref(deadline.get());
-    if (!ref.service)
+    const ItemCall call(id);
+    if (!call.ready())
         return false;
-    const QByteArray idText = id.toUtf8();
-    const Attributes attributes(idText);
     QByteArray bytes = secret.toUtf8();
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain"); // copied
     sodium_memzero(bytes.data(), std::size_t(bytes.size()));
     GError* error = nullptr;
-    const bool stored = secret_service_store_sync(ref.service, Schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                  label.toUtf8().constData(), value, deadline.get(), &error);
+    const bool stored = secret_service_store_sync(call.ref.service, Schema(), call.attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                  label.toUtf8().constData(), value, call.deadline.get(), &error);
     secret_value_unref(value);
     Report("a secret could not be stored", error);
     return stored;
@@ -204,15 +214,12 @@ std::optional<QString> Lookup(const QString& id)
 {
     if (!SessionBusConfigured())
         return std::nullopt;
-    const Deadline deadline(OperationLimit());
-    const ServiceRef ref(deadline.get());
-    if (!ref.service)
+    const ItemCall call(id);
+    if (!call.ready())
         return std::nullopt;
-    const QByteArray idText = id.toUtf8();
-    const Attributes attributes(idText);
     const auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS | (CanPrompt() ? SECRET_SEARCH_UNLOCK : 0));
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(ref.service, Schema(), attributes.get(), flags, deadline.get(), &error);
+    GList* items = secret_service_search_sync(call.ref.service, Schema(), call.attributes.get(), flags, call.deadline.get(), &error);
     Report("a secret could not be looked up", error);
     std::optional<QString> found;
     for (GList* at = items; at && !found; at = at->next) {
@@ -232,14 +239,11 @@ bool Clear(const QString& id)
 {
     if (!SessionBusConfigured())
         return false;
-    const Deadline deadline(OperationLimit());
-    const ServiceRef ref(deadline.get());
-    if (!ref.service)
+    const ItemCall call(id);
+    if (!call.ready())
         return false;
-    const QByteArray idText = id.toUtf8();
-    const Attributes attributes(idText);
     GError* error = nullptr;
-    (void)secret_service_clear_sync(ref.service, Schema(), attributes.get(), deadline.get(), &error);
+    (void)secret_service_clear_sync(call.ref.service, Schema(), call.attributes.get(), call.deadline.get(), &error);
     const bool cleared = error == nullptr;
     Report("a secret could not be removed", error);
     return cleared;
