@@ -13,6 +13,7 @@
 #include "mail/progress/QuietProgress.h"
 #include "mail/smtp/SmtpRoute.h"
 #include "mail/smtp/SmtpRun.h"
+#include "mail/transport/MailRunGuard.h"
 #include "mailsupport/DovecotServer.h"
 #include "mailsupport/OAuthServer.h"
 #include "mailsupport/QtPrinting.h"
@@ -20,6 +21,7 @@
 #include "mailsupport/TestCertificates.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
@@ -245,6 +247,22 @@ TEST_F(OAuthMailServers, AnExpiredTokenIsRefreshedBeforeUse)
     ASSERT_TRUE(Send(outgoing, QStringLiteral("same token")).ok());
     EXPECT_EQ(stat("refresh_grants"), refreshesBefore + 3);
     EXPECT_EQ(smtp().messages().size(), 2);
+}
+
+// While the program waits for the provider's answer (a local event loop), the window counts a
+// mail run as active, so no other command starts meanwhile; afterwards the slot is free again.
+TEST_F(OAuthMailServers, WaitingForATokenHoldsTheWindowLikeAMailRun)
+{
+    const OAuthSignInResult signedIn = signIn();
+    ASSERT_TRUE(signedIn.ok()) << signedIn.error.toStdString();
+    ForgetAccessTokens();
+    bool activeWhileWaiting = false;
+    QTimer::singleShot(0, [&] { activeWhileWaiting = MailRunGuard::isActive(); });
+    ASSERT_FALSE(MailRunGuard::isActive());
+    const AccessTokenResult token = AccessTokenFor(OAuthGrantOf(Entry<RPOP3Host>(signedIn, dovecot().plainPort(), "starttls")));
+    ASSERT_TRUE(token.ok()) << token.error.toStdString();
+    EXPECT_TRUE(activeWhileWaiting);
+    EXPECT_FALSE(MailRunGuard::isActive());
 }
 
 TEST_F(OAuthMailServers, ARevokedGrantAsksToSignInAgain)

@@ -3,6 +3,8 @@
 #include "mail/auth/OAuthProviders.h"
 
 #include <QCryptographicHash>
+#include "mail/transport/MailRunGuard.h"
+
 #include <QEventLoop>
 #include <QHash>
 #include <QJsonDocument>
@@ -101,6 +103,10 @@ TokenAnswer PostRefresh(const OAuthGrant& grant, const QString& refreshToken, st
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(timeout.count()));
+    // The answer is awaited in a local event loop, before the mail run proper has begun: meanwhile
+    // the window counts a mail run as active, so no other command starts while it waits. (Inside
+    // a run the slot is taken already and this guard holds nothing.)
+    const MailRunGuard waiting;
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.post(request, form);
     QEventLoop loop;
