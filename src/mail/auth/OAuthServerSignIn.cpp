@@ -71,7 +71,7 @@ bool KeepRenewed(const QString& profileId, R& row, bool pop3)
         qsizetype at = -1;
         for (qsizetype i = 0; i < lines.size() && at < 0; ++i) {
             R stored = DecodeRecord<R>(lines[i]);
-            if (stored.Id != row.Id || UnprotectPassword(stored.OAuthRefreshToken) != grant.refreshToken)
+            if (stored.Id != row.Id || stored.OAuthRefreshToken != row.OAuthRefreshToken)
                 continue; // another entry, or one signed in anew meanwhile
             stored.OAuthRefreshToken = renewed;
             lines[i] = EncodeRecord(stored);
