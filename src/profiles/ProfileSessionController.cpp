@@ -236,10 +236,6 @@ void ProfileSessionController::ApplySettings(const GeneralPageValues& values)
     settings.SetValue(SettingName::KeepOutput, No);
     if (values.keepReplies)
         settings.SetValue(SettingName::KeepOutput, Yes);
-    if (values.primary && !state_.CurrentProfile.Id.isEmpty()) {
-        state_.AppSettings.SetValue(SettingName::ProDefault, state_.CurrentProfile.Id);
-        state_.PrimaryProfileId = state_.CurrentProfile.Id;
-    }
     if (values.deletion != DeletionChoice::None)
         settings.SetValue(SettingName::DelOrder, DelOrderValue(values.deletion));
 }
@@ -311,6 +307,10 @@ void ProfileSessionController::Complete()
     RequireSaved(SaveProfileList(list), ProgramFilePath(StoreFileName::ProfileList));
     state_.ProfileList = list;
     state_.CurrentProfileIndex = index;
+    if (values.primary && !id.isEmpty()) {
+        state_.AppSettings.SetValue(SettingName::ProDefault, id);
+        state_.PrimaryProfileId = id;
+    }
     state_.CurrentProfile.Name = values.name.trimmed();
     state_.CurrentProfile.Comments = values.comments.trimmed();
     ResetWorkingCopies();
